@@ -1,0 +1,43 @@
+#pragma once
+// What differs between the two engines: creating the database, the schema script, the
+// functions the schema relies on, and how a failure code reads.
+
+#include "ErrorReporter.h"
+#include "Globals.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QStringList>
+
+enum class SqlOp { Select, Insert, Update, Delete, Other };
+
+// The statement's verb, from its first word.
+SqlOp sqlOpOf(const QString &sql);
+
+class Dialect
+{
+public:
+    virtual ~Dialect() = default;
+    virtual Engine engine() const = 0;
+    virtual QString driverName() const = 0;
+
+    // Per-connection set-up (SQLite: functions, collation, foreign keys).
+    virtual bool prepareConnection(QSqlDatabase &db, QString *error) const = 0;
+
+    // The statements that lay the whole schema into an empty database, in order.
+    virtual QStringList schemaScript() const = 0;
+
+    // `changesKey`: an UPDATE that changes the key of the row it updates.
+    virtual FailureKind classify(const QSqlError &error, SqlOp op, bool changesKey) const = 0;
+
+    // Whether a table, view or column exists (upgrade steps check before they act).
+    virtual bool hasTable(const QSqlDatabase &db, const QString &name) const = 0;
+    virtual bool hasView(const QSqlDatabase &db, const QString &name) const = 0;
+    virtual bool hasColumn(const QSqlDatabase &db, const QString &table, const QString &column) const = 0;
+
+    // Current date and time expression of the engine, for statements that stamp rows.
+    virtual QString nowExpression() const = 0;
+};
+
+const Dialect &dialect(Engine engine);
+const Dialect &currentDialect();

@@ -1,0 +1,146 @@
+#include "MachineSettings.h"
+
+#include <sodium.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace {
+
+QString groupOf(const QString &keyPath)
+{
+    QString g = keyPath;
+    g.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QStringLiteral("Registry/") + g;
+}
+
+// QSettings reads "\\" and "/" in a key as nesting; a registry value name may hold them.
+QString encodeName(const QString &name)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(name));
+}
+
+QString decodeName(const QString &key)
+{
+    return QUrl::fromPercentEncoding(key.toLatin1());
+}
+
+} // namespace
+
+QString machineSettingsFile()
+{
+    const QString env = qEnvironmentVariable("VELOR_MACHINE_CONFIG");
+    if (!env.isEmpty())
+        return env;
+    const QString systemDir = QStringLiteral("/etc/xdg/Velor");
+    if (QDir().mkpath(systemDir) && QFileInfo(systemDir).isWritable())
+        return systemDir + QStringLiteral("/Machine.conf");
+    // Without the right to write the machine folder the user's own folder stands in.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Velor/Machine.conf");
+}
+
+std::unique_ptr<QSettings> machineSettings()
+{
+#ifdef Q_OS_WIN
+    return std::make_unique<QSettings>(QStringLiteral("HKEY_LOCAL_MACHINE"), QSettings::NativeFormat);
+#else
+    const QString file = machineSettingsFile();
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    return std::make_unique<QSettings>(file, QSettings::IniFormat);
+#endif
+}
+
+QVariant machineValue(const QString &key, const QVariant &defaultValue)
+{
+    return machineSettings()->value(QStringLiteral("Velor/") + key, defaultValue);
+}
+
+void setMachineValue(const QString &key, const QVariant &value)
+{
+    auto s = machineSettings();
+    s->setValue(QStringLiteral("Velor/") + key, value);
+    s->sync();
+}
+
+QString machineDefault(MachineKey key)
+{
+    switch (key) {
+    case MachineKey::DefaultSqlUser:
+        return machineValue(QStringLiteral("DefaultSqlUser"), QStringLiteral("SA")).toString();
+    case MachineKey::DefaultSqlPassword:
+        return machineValue(QStringLiteral("DefaultSqlPassword"), QStringLiteral("52603")).toString();
+    }
+    return {};
+}
+
+QByteArray machineSecretKey(const QString &name)
+{
+    const QString key = QStringLiteral("Keys/") + name;
+    QByteArray stored = QByteArray::fromBase64(machineValue(key).toString().toLatin1());
+    if (stored.size() == 32)
+        return stored;
+    if (sodium_init() < 0)
+        return {};
+    stored.resize(32);
+    randombytes_buf(stored.data(), size_t(stored.size()));
+    setMachineValue(key, QString::fromLatin1(stored.toBase64()));
+#ifndef Q_OS_WIN
+    // The file now holds a key: only its owner may read it.
+    QFile::setPermissions(machineSettingsFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+#endif
+    return stored;
+}
+
+void MDL_Reg_SetValue(const QString &keyPath, const QString &valueName, const QString &text)
+{
+    auto s = machineSettings();
+#ifdef Q_OS_WIN
+    s->beginGroup(QString(keyPath).replace(QLatin1Char('\\'), QLatin1Char('/')));
+#else
+    s->beginGroup(groupOf(keyPath));
+#endif
+    s->setValue(encodeName(valueName), text);
+    s->endGroup();
+    s->sync();
+}
+
+void MDL_Reg_DeleteKey(const QString &keyPath)
+{
+    auto s = machineSettings();
+#ifdef Q_OS_WIN
+    s->remove(QString(keyPath).replace(QLatin1Char('\\'), QLatin1Char('/')));
+#else
+    s->remove(groupOf(keyPath));
+#endif
+    s->sync();
+}
+
+QStringList MDL_Reg_ValueNames(const QString &keyPath)
+{
+    auto s = machineSettings();
+#ifdef Q_OS_WIN
+    s->beginGroup(QString(keyPath).replace(QLatin1Char('\\'), QLatin1Char('/')));
+#else
+    s->beginGroup(groupOf(keyPath));
+#endif
+    QStringList names;
+    for (const QString &k : s->childKeys())
+        names << decodeName(k);
+    return names;
+}
+
+QString MDL_Reg_GetValue(const QString &keyPath, const QString &valueName)
+{
+    auto s = machineSettings();
+#ifdef Q_OS_WIN
+    s->beginGroup(QString(keyPath).replace(QLatin1Char('\\'), QLatin1Char('/')));
+#else
+    s->beginGroup(groupOf(keyPath));
+#endif
+    return s->value(encodeName(valueName)).toString();
+}

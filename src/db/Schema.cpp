@@ -1,0 +1,259 @@
+#include "Schema.h"
+
+#include "Connection.h"
+#include "DataBank.h"
+#include "Dialect.h"
+#include "ErrorReporter.h"
+#include "Globals.h"
+#include "SchemaDefinition.h"
+#include "SchemaSql.h"
+#include "UiHooks.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+bool run(QSqlDatabase &db, const QString &sql, const QVariantList &values, QString *error)
+{
+    QSqlQuery q(db);
+    if (!q.prepare(sql)) {
+        if (error)
+            *error = q.lastError().text() + QStringLiteral(" [") + sql.left(80) + QLatin1Char(']');
+        return false;
+    }
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text() + QStringLiteral(" [") + sql.left(80) + QLatin1Char(']');
+        return false;
+    }
+    return true;
+}
+
+// One upgrade stage: its statements in one transaction, reported as one failure.
+class Stage
+{
+public:
+    explicit Stage(QSqlDatabase db) : m_db(db) { m_db.transaction(); }
+    ~Stage()
+    {
+        if (!m_done)
+            m_db.rollback();
+    }
+    bool exec(const QString &sql, const QVariantList &values = {})
+    {
+        if (!m_error.isEmpty())
+            return false;
+        QSqlQuery q(m_db);
+        if (!q.prepare(sql) || ([&] {
+                for (const QVariant &v : values)
+                    q.addBindValue(v);
+                return !q.exec();
+            }())) {
+            m_error = q.lastError().text();
+            m_number = q.lastError().nativeErrorCode();
+            return false;
+        }
+        return true;
+    }
+    bool finish(const QString &procedure)
+    {
+        if (m_error.isEmpty() && m_db.commit()) {
+            m_done = true;
+            return true;
+        }
+        if (m_error.isEmpty())
+            m_error = m_db.lastError().text();
+        m_db.rollback();
+        m_done = true;
+        MDL_Error(Active_Form, m_number.isEmpty() ? QStringLiteral("0") : m_number, m_error, procedure);
+        return false;
+    }
+    QSqlDatabase &db() { return m_db; }
+
+private:
+    QSqlDatabase m_db;
+    QString m_error;
+    QString m_number;
+    bool m_done = false;
+};
+
+// SQLite cannot drop NOT NULL from a column: the table is rebuilt in its current shape.
+void rebuildSqliteTable(Stage &stage, const TableDef &t)
+{
+    QSqlDatabase &db = stage.db();
+    const QSqlRecord old = db.record(t.name);
+    QStringList common;
+    for (const ColumnDef &c : t.columns)
+        if (old.indexOf(c.name) >= 0)
+            common << c.name;
+    QStringList create = createTableStatements(t, Engine::Sqlite);
+    const QString tmp = t.name + QStringLiteral("_upgrade");
+    create[0].replace(QStringLiteral("CREATE TABLE %1 (").arg(t.name), QStringLiteral("CREATE TABLE %1 (").arg(tmp));
+    stage.exec(create[0]);
+    stage.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(tmp, common.join(QLatin1Char(',')), t.name));
+    stage.exec(QStringLiteral("DROP TABLE %1").arg(t.name));
+    stage.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(tmp, t.name));
+    for (int i = 1; i < create.size(); ++i)
+        stage.exec(create[i].replace(QStringLiteral("CREATE INDEX"), QStringLiteral("CREATE INDEX IF NOT EXISTS")));
+}
+
+bool sqliteColumnNotNull(QSqlDatabase &db, const QString &table, const QString &column)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
+        return false;
+    while (q.next())
+        if (q.value(1).toString().compare(column, Qt::CaseInsensitive) == 0)
+            return q.value(3).toInt() != 0;
+    return false;
+}
+
+// Views, and on PostgreSQL the functions, that the first upgrade brought.
+bool upgradeTo13880405(QSqlDatabase db)
+{
+    const Dialect &d = currentDialect();
+    Stage s(db);
+    if (d.engine() == Engine::Psql) {
+        s.exec(psqlFunctionGetBgn());
+        s.exec(psqlFunctionGetMah());
+    }
+    if (!d.hasView(db, QStringLiteral("V_D_Varede")))
+        s.exec(viewVaredeSql());
+    if (!d.hasView(db, QStringLiteral("V_D_Sadere")))
+        s.exec(viewSadereSql());
+    return s.finish(QStringLiteral("MDL_Update_Schema"));
+}
+
+// The picture folder setting and the per-attachment folder.
+bool upgradeTo13910122(QSqlDatabase db)
+{
+    const Dialect &d = currentDialect();
+    const bool pg = d.engine() == Engine::Psql;
+    const QString picDir = pg ? QStringLiteral("varchar(300)") : QStringLiteral("TEXT");
+    Stage s(db);
+    if (!d.hasColumn(db, QStringLiteral("D_Setting"), QStringLiteral("Pic_Dir"))) {
+        s.exec(QStringLiteral("ALTER TABLE D_Setting ADD Pic_Dir %1").arg(picDir));
+        s.exec(QStringLiteral("UPDATE D_Setting SET Pic_Dir = ''"));
+    }
+    if (!d.hasColumn(db, QStringLiteral("D_Setting"), QStringLiteral("IS_Dir"))) {
+        s.exec(QStringLiteral("ALTER TABLE D_Setting ADD IS_Dir %1").arg(pg ? QStringLiteral("smallint") : QStringLiteral("INTEGER")));
+        s.exec(QStringLiteral("UPDATE D_Setting SET IS_Dir = 0"));
+    }
+    for (const char *table : {"D_PIC_TMP", "D_V_PIC", "D_S_PIC"}) {
+        const QString t = QString::fromLatin1(table);
+        if (!d.hasColumn(db, t, QStringLiteral("Pic_Dir"))) {
+            s.exec(QStringLiteral("ALTER TABLE %1 ADD Pic_Dir %2").arg(t, picDir));
+            s.exec(QStringLiteral("UPDATE %1 SET Pic_Dir = ''").arg(t));
+        }
+    }
+    for (const char *table : {"D_V_PIC", "D_S_PIC"}) {
+        const QString t = QString::fromLatin1(table);
+        if (pg)
+            s.exec(QStringLiteral("ALTER TABLE %1 ALTER COLUMN Pic_Size DROP NOT NULL").arg(t));
+        else if (sqliteColumnNotNull(db, t, QStringLiteral("Pic_Size")))
+            rebuildSqliteTable(s, *findTable(t));
+    }
+    return s.finish(QStringLiteral("MDL_Update_Schema"));
+}
+
+} // namespace
+
+bool installSchema(QSqlDatabase &db, QString *error)
+{
+    if (!db.transaction()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    const QStringList script = dialect(db.driverName() == QLatin1String("QPSQL") ? Engine::Psql : Engine::Sqlite)
+                                   .schemaScript();
+    bool ok = true;
+    for (const QString &statement : script) {
+        if (!run(db, statement, {}, error)) {
+            ok = false;
+            break;
+        }
+    }
+    ok = ok && run(db,
+                   QStringLiteral("INSERT INTO D_Setting (ID_ST, Name_Company, Add_Company, DM_VX1, DM_VX2, DID_D_VX1, "
+                                  "DM_SX1, DM_SX2, DID_D_SX1, Pic_Dir, IS_Dir) VALUES (-10, '', '', '', '', '', '', '', "
+                                  "'', '', 0)"),
+                   {}, error);
+    ok = ok && run(db, QStringLiteral("INSERT INTO Version (Date_Up, Version, DT_UP) VALUES (?, ?, ?)"),
+                   {Schema_Date_Current, programVersionText(), QDateTime::currentDateTime()}, error);
+    if (ok && db.commit())
+        return true;
+    if (ok && error)
+        *error = db.lastError().text();
+    db.rollback();
+    return false;
+}
+
+int compareVersions(const QString &a, const QString &b)
+{
+    const QStringList pa = a.split(QLatin1Char('.'));
+    const QStringList pb = b.split(QLatin1Char('.'));
+    const qsizetype n = qMax(pa.size(), pb.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const qlonglong x = i < pa.size() ? pa.at(i).trimmed().toLongLong() : 0;
+        const qlonglong y = i < pb.size() ? pb.at(i).trimmed().toLongLong() : 0;
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+bool MDL_Update_Schema()
+{
+    QSqlDatabase db = DB_Con();
+    const QString program = programVersionText();
+    QVariant version;
+    QString date = MDL_Find_DualData(QStringLiteral("SELECT Date_Up, Version FROM Version"), {}, &version).toString();
+    QString dbVersion = version.toString();
+
+    if (date.isEmpty()) {
+        Recordset rs;
+        if (MDL_Open_Recordset(rs, QStringLiteral("SELECT * FROM Version"), {}, 1)) {
+            rs.addNew();
+            rs.setField(QStringLiteral("Date_Up"), Schema_Date_First);
+            rs.setField(QStringLiteral("Version"), QStringLiteral("1.00.000"));
+            rs.setField(QStringLiteral("DT_UP"), QDateTime::currentDateTime());
+            MDL_Update_Recordset(rs);
+        }
+    }
+
+    // The schema date moves forward only as far as the stages really went.
+    QString reached = date.isEmpty() ? Schema_Date_First : date;
+    bool ok = true;
+    if (reached < Schema_Date_2) {
+        ok = upgradeTo13880405(db);
+        if (ok)
+            reached = Schema_Date_2;
+    }
+    if (ok && reached < Schema_Date_Current) {
+        ok = upgradeTo13910122(db);
+        if (ok)
+            reached = Schema_Date_Current;
+    }
+
+    const int order = compareVersions(dbVersion, program);
+    if (!dbVersion.isEmpty() && order > 0) {
+        if (!Full_Rights &&
+            MDL_MsgBox(QStringLiteral("نسخه نرم افزار شما قديمي تر از بانك اطلاعاتي شماست آيا ادامه مي دهيد؟"), 2,
+                       QStringLiteral("اخطار نسخه نرم افزار")) != 6)
+            return false;
+        return true;
+    }
+    if (reached > date || order < 0 || dbVersion.isEmpty()) {
+        if (order < 0 || dbVersion.isEmpty())
+            MDL_Command_Recordset(QStringLiteral("UPDATE Version SET Date_Up = ?, DT_UP = ?, Version = ?"),
+                                  {qMax(reached, date), QDateTime::currentDateTime(), program});
+        else
+            MDL_Command_Recordset(QStringLiteral("UPDATE Version SET Date_Up = ?"), {qMax(reached, date)});
+    }
+    return true;
+}

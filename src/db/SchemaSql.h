@@ -1,0 +1,16 @@
+#pragma once
+// Statements generated from the neutral schema for one engine.
+
+#include "Globals.h"
+#include "SchemaDefinition.h"
+
+#include <QStringList>
+
+QStringList createTableStatements(const TableDef &table, Engine engine);
+QString viewVaredeSql();
+QString viewSadereSql();
+// Functions that exist as SQL on PostgreSQL (SQLite registers them on the handle).
+QStringList psqlFunctionStatements();
+QString psqlFunctionNewCode();
+QString psqlFunctionGetBgn();
+QString psqlFunctionGetMah();

@@ -1,0 +1,32 @@
+#include "UiHooks.h"
+
+#include "Globals.h"
+
+#include <QDebug>
+
+UiHooks &uiHooks()
+{
+    static UiHooks hooks;
+    return hooks;
+}
+
+int MDL_MsgBox(const QString &prompt, int type, const QString &title)
+{
+    const QString caption = title.isEmpty() ? App_Title : title;
+    if (uiHooks().msgBox)
+        return uiHooks().msgBox(prompt, type, caption);
+    qWarning().noquote() << caption << ':' << prompt;
+    return 2;
+}
+
+BusyPointer::BusyPointer()
+{
+    if (uiHooks().setBusy)
+        uiHooks().setBusy(true);
+}
+
+BusyPointer::~BusyPointer()
+{
+    if (uiHooks().setBusy)
+        uiHooks().setBusy(false);
+}
