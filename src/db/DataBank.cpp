@@ -17,6 +17,9 @@ namespace {
 
 bool execute(QSqlQuery &q, const QString &sql, const QVariantList &values)
 {
+    // Statements without values go straight to the server: PostgreSQL cannot prepare DDL.
+    if (values.isEmpty())
+        return q.exec(sql);
     if (!q.prepare(sql))
         return false;
     for (const QVariant &v : values)

@@ -229,10 +229,11 @@ public:
 
     QStringList schemaScript() const override
     {
-        QStringList out = psqlFunctionStatements();
-        out << psqlFunctionFold();
+        QStringList out;
         for (const TableDef &t : schemaTables())
             out << createTableStatements(t, Engine::Psql);
+        // Function bodies are checked against the tables when they are created.
+        out << psqlFunctionStatements() << psqlFunctionFold();
         out << viewVaredeSql() << viewSadereSql();
         return out;
     }

@@ -18,14 +18,15 @@ namespace {
 bool run(QSqlDatabase &db, const QString &sql, const QVariantList &values, QString *error)
 {
     QSqlQuery q(db);
-    if (!q.prepare(sql)) {
-        if (error)
-            *error = q.lastError().text() + QStringLiteral(" [") + sql.left(80) + QLatin1Char(']');
-        return false;
-    }
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec()) {
+    // Statements without values go straight to the server: PostgreSQL cannot prepare DDL.
+    const bool ok = values.isEmpty() ? q.exec(sql) : [&] {
+        if (!q.prepare(sql))
+            return false;
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        return q.exec();
+    }();
+    if (!ok) {
         if (error)
             *error = q.lastError().text() + QStringLiteral(" [") + sql.left(80) + QLatin1Char(']');
         return false;
@@ -48,11 +49,14 @@ public:
         if (!m_error.isEmpty())
             return false;
         QSqlQuery q(m_db);
-        if (!q.prepare(sql) || ([&] {
-                for (const QVariant &v : values)
-                    q.addBindValue(v);
-                return !q.exec();
-            }())) {
+        const bool ok = values.isEmpty() ? q.exec(sql) : [&] {
+            if (!q.prepare(sql))
+                return false;
+            for (const QVariant &v : values)
+                q.addBindValue(v);
+            return q.exec();
+        }();
+        if (!ok) {
             m_error = q.lastError().text();
             m_number = q.lastError().nativeErrorCode();
             return false;

@@ -1,4 +1,144 @@
+// Opening the shared connection, and creating the database when it is not there yet.
 #include "TestSupport.h"
-class tst_connection : public QObject { Q_OBJECT private slots: void initTestCase() { initTestEnvironment(); } };
+
+#include "Connection.h"
+#include "ErrorReporter.h"
+#include "Globals.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+
+namespace {
+const QString Attached = QStringLiteral("بانك اطلاعاتي با موفقيت متصل شد");
+
+bool openShared()
+{
+    return MDL_Open_Connection(DB_Name, Server_Name, SQL_User, SQL_Password, QStringLiteral("\\"), DB_Name);
+}
+
+int attachedMessages(const MessageRecorder &r)
+{
+    int n = 0;
+    for (const ShownMessage &m : r.messages)
+        n += m.prompt == Attached ? 1 : 0;
+    return n;
+}
+} // namespace
+
+class tst_connection : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { initTestEnvironment(); }
+    void cleanup() { dropTestDatabase(); }
+
+    void createsOnceThenOpens_data() { addEngineRows(); }
+    void createsOnceThenOpens()
+    {
+        QFETCH(QString, engine);
+        QString why;
+        REQUIRE(selectEngine(engine, &why), why);
+        MessageRecorder r;
+        QVERIFY(openShared());
+        QCOMPARE(attachedMessages(r), 1);
+        QCOMPARE(r.messages.size(), 1);
+        QCOMPARE(r.messages.constFirst().type, 0);
+        QCOMPARE(r.messages.constFirst().title, QStringLiteral("Velor"));
+        if (engine == QLatin1String("sqlite"))
+            QVERIFY(QFile::exists(sqliteFilePath(DB_Name)));
+        QCOMPARE(QSqlQuery(QStringLiteral("SELECT count(*) FROM D_Setting WHERE ID_ST = -10"), DB_Con()).next(), true);
+
+        // A second start finds the database and says nothing.
+        closeSharedConnection();
+        r.clear();
+        QVERIFY(openShared());
+        QCOMPARE(r.messages.size(), 0);
+        QCOMPARE(r.errorHeadlines.size(), 0);
+    }
+
+    void psqlDatabaseSortsPersian()
+    {
+        QString why;
+        REQUIRE(openTestDatabase(QStringLiteral("psql"), &why), why);
+        QSqlQuery q(DB_Con());
+        QVERIFY(q.exec(QStringLiteral("SELECT datlocprovider, daticulocale FROM pg_database WHERE datname = current_database()")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("i"));
+        QCOMPARE(q.value(1).toString(), QStringLiteral("fa-IR"));
+    }
+
+    void wrongPasswordReportsOnceAndCreatesNothing()
+    {
+        QString why;
+        REQUIRE(selectEngine(QStringLiteral("psql"), &why), why);
+        SQL_Password = QStringLiteral("not-the-password");
+        const int before = logLines(QStringLiteral("Log.log")).size();
+        MessageRecorder r;
+        QVERIFY(!openShared());
+        QCOMPARE(logLines(QStringLiteral("Log.log")).size(), before + 1);
+        QVERIFY(logLines(QStringLiteral("Log.log")).constLast().contains(QStringLiteral("MDL_Open_Connection")));
+        QCOMPARE(attachedMessages(r), 0);
+        QCOMPARE(r.messages.size(), 1);
+        QCOMPARE(r.messages.constFirst().prompt, Sentence::NoConnection);
+        // The password never reaches a log.
+        QVERIFY(!logLines(QStringLiteral("Log.log")).join(QLatin1Char('\n')).contains(SQL_Password));
+        QVERIFY(!logLines(QStringLiteral("Error.log")).join(QLatin1Char('\n')).contains(SQL_Password));
+
+        // Nothing was created: with the right password the database is still missing.
+        SQL_Password = qEnvironmentVariable("VELOR_TEST_PG_PASSWORD");
+        r.clear();
+        QVERIFY(openShared());
+        QCOMPARE(attachedMessages(r), 1);
+    }
+
+    void unreachableServerSaysSo()
+    {
+        QString why;
+        REQUIRE(selectEngine(QStringLiteral("psql"), &why), why);
+        Server_Name = QStringLiteral("127.0.0.1:1");
+        MessageRecorder r;
+        QVERIFY(!openShared());
+        QCOMPARE(r.messages.size(), 1);
+        QCOMPARE(r.messages.constFirst().prompt, Sentence::NoConnection);
+    }
+
+    void sqliteFileThatIsNotADatabase()
+    {
+        QString why;
+        REQUIRE(selectEngine(QStringLiteral("sqlite"), &why), why);
+        QDir().mkpath(QDir::fromNativeSeparators(Data_Path));
+        QFile f(sqliteFilePath(DB_Name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, '\x5a'));
+        f.close();
+        MessageRecorder r;
+        QVERIFY(!openShared());
+        QCOMPARE(attachedMessages(r), 0);
+        QCOMPARE(r.messages.size() + r.errorHeadlines.size(), 1);
+        // The file is left as it was: nothing overwrites what may be someone's data.
+        QCOMPARE(QFileInfo(sqliteFilePath(DB_Name)).size(), 4096);
+    }
+
+    void dataFolderThatCannotBeMade()
+    {
+        QString why;
+        REQUIRE(selectEngine(QStringLiteral("sqlite"), &why), why);
+        const QString blocker = testHome() + QStringLiteral("/blocker");
+        QFile f(blocker);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        Data_Path = blocker + QStringLiteral("/Data/");
+        const int before = logLines(QStringLiteral("Log.log")).size();
+        MessageRecorder r;
+        QVERIFY(!openShared());
+        const QStringList log = logLines(QStringLiteral("Log.log")).mid(before);
+        QCOMPARE(log.size(), 2);
+        QVERIFY(log.at(0).contains(QStringLiteral("MDL_Atach_DataBase")));
+        QVERIFY(log.at(1).contains(QStringLiteral("MDL_Open_Connection")));
+        QCOMPARE(attachedMessages(r), 0);
+    }
+};
+
 QTEST_MAIN(tst_connection)
 #include "tst_connection.moc"
