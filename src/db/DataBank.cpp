@@ -4,6 +4,7 @@
 #include "Dialect.h"
 #include "ErrorReporter.h"
 #include "Globals.h"
+#include "SchemaDefinition.h"
 #include "UiHooks.h"
 
 #include <QRegularExpression>
@@ -29,7 +30,10 @@ bool execute(QSqlQuery &q, const QString &sql, const QVariantList &values)
 
 QStringList primaryKeyOf(const QString &table)
 {
-    const QSqlIndex index = DB_Con().primaryIndex(table);
+    // The program's own tables are known; the driver is asked only for others.
+    if (const TableDef *t = findTable(table))
+        return t->primaryKey;
+    const QSqlIndex index = DB_Con().primaryIndex(Db_Engine == Engine::Psql ? table.toLower() : table);
     QStringList keys;
     for (int i = 0; i < index.count(); ++i)
         keys << index.fieldName(i);
