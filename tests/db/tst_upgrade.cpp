@@ -1,4 +1,229 @@
+// Bringing databases of older shapes up to date at start-up.
 #include "TestSupport.h"
-class tst_upgrade : public QObject { Q_OBJECT private slots: void initTestCase() { initTestEnvironment(); } };
+
+#include "Connection.h"
+#include "DataBank.h"
+#include "Dialect.h"
+#include "Globals.h"
+#include "Schema.h"
+#include "SchemaDefinition.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+bool sql(const QString &statement)
+{
+    QSqlQuery q(DB_Con());
+    if (!q.exec(statement)) {
+        qWarning().noquote() << statement << q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+// The shape before the picture-folder columns: no Pic_Dir anywhere, Pic_Size required.
+bool makePictureTablesOld(bool pg)
+{
+    bool ok = true;
+    if (pg) {
+        ok &= sql(QStringLiteral("ALTER TABLE D_Setting DROP COLUMN Pic_Dir, DROP COLUMN IS_Dir"));
+        for (const char *t : {"D_PIC_TMP", "D_V_PIC", "D_S_PIC"})
+            ok &= sql(QStringLiteral("ALTER TABLE %1 DROP COLUMN Pic_Dir").arg(QLatin1String(t)));
+        for (const char *t : {"D_V_PIC", "D_S_PIC"})
+            ok &= sql(QStringLiteral("ALTER TABLE %1 ALTER COLUMN Pic_Size SET NOT NULL").arg(QLatin1String(t)));
+    } else {
+        ok &= sql(QStringLiteral("ALTER TABLE D_Setting DROP COLUMN Pic_Dir"));
+        ok &= sql(QStringLiteral("ALTER TABLE D_Setting DROP COLUMN IS_Dir"));
+        ok &= sql(QStringLiteral("ALTER TABLE D_PIC_TMP DROP COLUMN Pic_Dir"));
+        ok &= sql(QStringLiteral("DROP TABLE D_V_PIC"));
+        ok &= sql(QStringLiteral("DROP TABLE D_S_PIC"));
+        ok &= sql(QStringLiteral("CREATE TABLE D_V_PIC (ID_VPey INTEGER PRIMARY KEY AUTOINCREMENT, Matn TEXT, Picture BLOB, "
+                                 "Pic_Size INTEGER NOT NULL, Code_Vr INTEGER REFERENCES D_Varede(Code_Vr) ON DELETE CASCADE)"));
+        ok &= sql(QStringLiteral("CREATE TABLE D_S_PIC (ID_SPey INTEGER PRIMARY KEY AUTOINCREMENT, Matn TEXT, Picture BLOB, "
+                                 "Pic_Size INTEGER NOT NULL, Code_Sr INTEGER REFERENCES D_Sadere(Code_Sr) ON DELETE CASCADE)"));
+    }
+    ok &= sql(QStringLiteral("INSERT INTO D_S_PIC (Matn, Pic_Size) VALUES ('صفحه 1', 10)"));
+    return ok;
+}
+
+bool makeFirstShape(bool pg)
+{
+    bool ok = sql(QStringLiteral("DELETE FROM Version"));
+    ok &= sql(QStringLiteral("DROP VIEW V_D_Varede"));
+    ok &= sql(QStringLiteral("DROP VIEW V_D_Sadere"));
+    if (pg) {
+        ok &= sql(QStringLiteral("DROP FUNCTION Get_BGN(integer)"));
+        ok &= sql(QStringLiteral("DROP FUNCTION Get_Mah(varchar)"));
+    }
+    return ok && makePictureTablesOld(pg);
+}
+
+QString versionDate()
+{
+    return MDL_Find_Data(QStringLiteral("SELECT Date_Up FROM Version")).toString();
+}
+
+} // namespace
+
+class tst_upgrade : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { initTestEnvironment(); }
+    void cleanup()
+    {
+        Full_Rights = false;
+        dropTestDatabase();
+    }
+
+    void compareVersions_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("order");
+        QTest::newRow("tenth after ninth") << "1.0.10" << "1.0.9" << 1;
+        QTest::newRow("equal") << "1.0.20" << "1.0.20" << 0;
+        QTest::newRow("leading zeros") << "1.00.000" << "1.0.0" << 0;
+        QTest::newRow("older") << "1.0.0" << "2.0.0" << -1;
+        QTest::newRow("shorter") << "1.1" << "1.1.1" << -1;
+    }
+    void compareVersions()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, order);
+        const int c = ::compareVersions(a, b);
+        QCOMPARE(c < 0 ? -1 : c > 0 ? 1 : 0, order);
+    }
+
+    void fromFirstShape_data() { addEngineRows(); }
+    void fromFirstShape()
+    {
+        QFETCH(QString, engine);
+        QString why;
+        REQUIRE(openTestDatabase(engine, &why), why);
+        const bool pg = engine == QLatin1String("psql");
+        QVERIFY(makeFirstShape(pg));
+
+        MessageRecorder r;
+        QVERIFY(MDL_Update_Schema());
+        QCOMPARE(r.messages.size() + r.errorHeadlines.size(), 0);
+        const Dialect &d = currentDialect();
+        QVERIFY(d.hasView(DB_Con(), QStringLiteral("V_D_Varede")));
+        QVERIFY(d.hasView(DB_Con(), QStringLiteral("V_D_Sadere")));
+        for (const char *t : {"D_PIC_TMP", "D_V_PIC", "D_S_PIC", "D_Setting"})
+            QVERIFY2(d.hasColumn(DB_Con(), QLatin1String(t), QStringLiteral("Pic_Dir")), t);
+        QCOMPARE(MDL_Find_Data(QStringLiteral("SELECT IS_Dir FROM D_Setting WHERE ID_ST = -10")).toInt(), 0);
+        QCOMPARE(MDL_Find_Data(QStringLiteral("SELECT Pic_Dir FROM D_Setting WHERE ID_ST = -10")).toString(), QString());
+        QCOMPARE(MDL_Find_Data(QStringLiteral("SELECT Get_BGN(2)")).toString(), QStringLiteral("بايگاني"));
+        // Rows survive, and the size may now be left out.
+        QCOMPARE(MDL_Find_Data(QStringLiteral("SELECT Matn FROM D_S_PIC")).toString(), QStringLiteral("صفحه 1"));
+        QVERIFY(MDL_Command_Recordset(QStringLiteral("INSERT INTO D_V_PIC (Matn, Pic_Size, Pic_Dir) VALUES ('x', NULL, '')")));
+
+        QVariant version;
+        QCOMPARE(MDL_Find_DualData(QStringLiteral("SELECT Date_Up, Version FROM Version"), {}, &version).toString(),
+                 Schema_Date_Current);
+        QCOMPARE(version.toString(), programVersionText());
+        QCOMPARE(MDL_Find_Data(QStringLiteral("SELECT count(*) FROM Version")).toInt(), 1);
+
+        // Running again finds nothing to do and reports nothing.
+        QVERIFY(MDL_Update_Schema());
+        QCOMPARE(r.messages.size() + r.errorHeadlines.size(), 0);
+    }
+
+    void fromSecondShapeRunsOnlyTheLastStage_data() { addEngineRows(); }
+    void fromSecondShapeRunsOnlyTheLastStage()
+    {
+        QFETCH(QString, engine);
+        QString why;
+        REQUIRE(openTestDatabase(engine, &why), why);
+        const bool pg = engine == QLatin1String("psql");
+        QVERIFY(sql(QStringLiteral("UPDATE Version SET Date_Up = '1388/04/05', Version = '1.0.0'")));
+        // A marker view in place of the letters view shows whether the earlier stage ran.
+        QVERIFY(sql(QStringLiteral("DROP VIEW V_D_Varede")));
+        QVERIFY(sql(QStringLiteral("CREATE VIEW V_D_Varede AS SELECT 1 AS marker")));
+        QVERIFY(makePictureTablesOld(pg));
+
+        MessageRecorder r;
+        QVERIFY(MDL_Update_Schema());
+        QCOMPARE(r.messages.size() + r.errorHeadlines.size(), 0);
+        QCOMPARE(MDL_Find_Data(QStringLiteral("SELECT marker FROM V_D_Varede")).toInt(), 1);
+        QVERIFY(currentDialect().hasColumn(DB_Con(), QStringLiteral("D_V_PIC"), QStringLiteral("Pic_Dir")));
+        QCOMPARE(versionDate(), Schema_Date_Current);
+    }
+
+    void failedStageKeepsItsDate_data() { addEngineRows(); }
+    void failedStageKeepsItsDate()
+    {
+        QFETCH(QString, engine);
+        QString why;
+        REQUIRE(openTestDatabase(engine, &why), why);
+        QVERIFY(makeFirstShape(engine == QLatin1String("psql")));
+        QVERIFY(sql(QStringLiteral("DROP TABLE D_PIC_TMP")));
+
+        MessageRecorder r;
+        QVERIFY(MDL_Update_Schema());
+        QCOMPARE(r.errorHeadlines.size(), 1);
+        QCOMPARE(versionDate(), Schema_Date_2);
+        // Nothing of the failed stage stays half done.
+        QVERIFY(!currentDialect().hasColumn(DB_Con(), QStringLiteral("D_Setting"), QStringLiteral("Pic_Dir")));
+    }
+
+    void sameVersionChangesNothing_data() { addEngineRows(); }
+    void sameVersionChangesNothing()
+    {
+        QFETCH(QString, engine);
+        QString why;
+        REQUIRE(openTestDatabase(engine, &why), why);
+        const QString stamp = MDL_Find_Data(QStringLiteral("SELECT DT_UP FROM Version")).toString();
+        MessageRecorder r;
+        QVERIFY(MDL_Update_Schema());
+        QCOMPARE(r.messages.size() + r.errorHeadlines.size(), 0);
+        QCOMPARE(MDL_Find_Data(QStringLiteral("SELECT DT_UP FROM Version")).toString(), stamp);
+        QCOMPARE(versionDate(), Schema_Date_Current);
+    }
+
+    void newerDatabaseAsks_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("fullRights");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("goesOn");
+        QTest::addColumn<int>("questions");
+        for (const char *e : {"sqlite", "psql"}) {
+            const QString en = QString::fromLatin1(e);
+            QTest::addRow("%s confirmed", e) << en << false << 6 << true << 1;
+            QTest::addRow("%s declined", e) << en << false << 7 << false << 1;
+            QTest::addRow("%s cancelled", e) << en << false << 2 << false << 1;
+            QTest::addRow("%s full rights", e) << en << true << 7 << true << 0;
+        }
+    }
+    void newerDatabaseAsks()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, fullRights);
+        QFETCH(int, answer);
+        QFETCH(bool, goesOn);
+        QFETCH(int, questions);
+        QString why;
+        REQUIRE(openTestDatabase(engine, &why), why);
+        QVERIFY(sql(QStringLiteral("UPDATE Version SET Version = '1.0.10'")));
+        QVERIFY(sql(QStringLiteral("UPDATE Version SET Version = '99.0.0'")));
+        Full_Rights = fullRights;
+        MessageRecorder r;
+        r.answers = {answer};
+        QCOMPARE(MDL_Update_Schema(), goesOn);
+        QCOMPARE(r.messages.size(), questions);
+        if (questions) {
+            QCOMPARE(r.messages.constFirst().type, 2);
+            QCOMPARE(r.messages.constFirst().title, QStringLiteral("اخطار نسخه نرم افزار"));
+            QCOMPARE(r.messages.constFirst().prompt,
+                     QStringLiteral("نسخه نرم افزار شما قديمي تر از بانك اطلاعاتي شماست آيا ادامه مي دهيد؟"));
+        }
+        QCOMPARE(MDL_Find_Data(QStringLiteral("SELECT Version FROM Version")).toString(), QStringLiteral("99.0.0"));
+    }
+};
+
 QTEST_MAIN(tst_upgrade)
 #include "tst_upgrade.moc"
