@@ -1,4 +1,297 @@
+// The settings file, the server dialog and the start-up up to the main window.
 #include "TestSupport.h"
-class tst_startup : public QObject { Q_OBJECT private slots: void initTestCase() { initTestEnvironment(); } };
+
+#include "Connection.h"
+#include "Cipher.h"
+#include "Globals.h"
+#include "MachineSettings.h"
+#include "MdlVelor.h"
+#include "Setting.h"
+#include "frmZ_Server.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+namespace {
+const QString Attached = QStringLiteral("بانك اطلاعاتي با موفقيت متصل شد");
+
+void writeRaw(const QByteArray &bytes)
+{
+    QFile f(settingFilePath());
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray validFile(const QString &engineLine)
+{
+    const QString pw = secretEncrypt(QStringLiteral("52603"), settingFileKey());
+    QString text = QStringLiteral("SRV1\\NORVAK\r\nSA\r\n") + pw + QStringLiteral("\r\n/tmp/Data/\r\n");
+    if (!engineLine.isNull())
+        text += engineLine + QStringLiteral("\r\n");
+    return text.toUtf8();
+}
+
+template<typename T> T *child(QWidget *w, const char *name)
+{
+    return w->findChild<T *>(QString::fromLatin1(name));
+}
+
+void dropMainDatabase()
+{
+    closeSharedConnection();
+    if (!psqlAvailable(nullptr))
+        return;
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("startup_admin"));
+        admin.setHostName(qEnvironmentVariable("VELOR_TEST_PG_HOST"));
+        admin.setPort(qEnvironmentVariable("VELOR_TEST_PG_PORT").toInt());
+        admin.setUserName(qEnvironmentVariable("VELOR_TEST_PG_USER"));
+        admin.setPassword(qEnvironmentVariable("VELOR_TEST_PG_PASSWORD"));
+        admin.setDatabaseName(QStringLiteral("postgres"));
+        if (admin.open())
+            QSqlQuery(admin).exec(QStringLiteral("DROP DATABASE IF EXISTS \"E_Tamsik\" WITH (FORCE)"));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("startup_admin"));
+}
+} // namespace
+
+class tst_startup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { initTestEnvironment(); }
+    void init()
+    {
+        QFile::remove(settingFilePath());
+        QDir(testHome() + QStringLiteral("/Data")).removeRecursively();
+    }
+    void cleanup()
+    {
+        frmZ_Server::testDriver() = nullptr;
+        if (QWidget *w = mainWindow())
+            delete w;
+        dropMainDatabase();
+    }
+
+    void readingTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("engine");
+        const int ok = int(SettingRead::Ok), missing = int(SettingRead::Missing), bad = int(SettingRead::Unreadable);
+        QTest::newRow("empty") << QByteArray() << missing << 0;
+        QTest::newRow("three lines") << QByteArray("A\r\nB\r\nC\r\n") << missing << 0;
+        QTest::newRow("binary") << QByteArray("\x00\x01\xff\xfe\n\x00\x13\n\x80\x81\n\x7f\n", 16) << bad << 0;
+        QTest::newRow("password not decryptable") << QByteArray("S\r\nSA\r\nnot-a-cipher\r\n/d/\r\n") << bad << 0;
+        QTest::newRow("four lines") << validFile(QString()) << ok << int(Engine::Sqlite);
+        QTest::newRow("sqlite line") << validFile(QStringLiteral("SQLITE")) << ok << int(Engine::Sqlite);
+        QTest::newRow("psql line") << validFile(QStringLiteral("PSQL")) << ok << int(Engine::Psql);
+        QTest::newRow("unknown engine") << validFile(QStringLiteral("ORACLE")) << bad << 0;
+    }
+    void readingTheFile()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, result);
+        QFETCH(int, engine);
+        writeRaw(bytes);
+        SettingFile s;
+        QString reason;
+        QCOMPARE(int(readSettingFile(settingFilePath(), &s, &reason)), result);
+        if (result == int(SettingRead::Ok)) {
+            QCOMPARE(int(s.engine), engine);
+            QCOMPARE(s.server, QStringLiteral("SRV1\\NORVAK"));
+            QCOMPARE(s.password, QStringLiteral("52603"));
+            QCOMPARE(s.dataPath, QStringLiteral("/tmp/Data/"));
+        }
+    }
+
+    void writtenFileIsPrivateAndRoundTrips()
+    {
+        SettingFile s = defaultSettings();
+        s.password = QStringLiteral("رمز-عبور");
+        QString reason;
+        QVERIFY(writeSettingFile(settingFilePath(), s, &reason));
+        QCOMPARE(QFile::permissions(settingFilePath()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                 QFileDevice::Permissions());
+        QFile f(settingFilePath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray raw = f.readAll();
+        QVERIFY(!raw.contains(s.password.toUtf8()));
+        QCOMPARE(raw.count("\r\n"), 5);
+        SettingFile back;
+        QCOMPARE(readSettingFile(settingFilePath(), &back, &reason), SettingRead::Ok);
+        QCOMPARE(back.password, s.password);
+        QCOMPARE(back.server, s.server);
+    }
+
+    void thisComputer_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<bool>("local");
+        QTest::newRow("(local)") << QStringLiteral("(local)\\NORVAK") << true;
+        QTest::newRow("(LOCAL)") << QStringLiteral("(LOCAL)\\NORVAK") << true;
+        QTest::newRow("dot") << QStringLiteral(".\\NORVAK") << true;
+        QTest::newRow("loopback") << QStringLiteral("127.0.0.1\\NORVAK") << true;
+        QTest::newRow("host name lower case") << localHostName().toLower() + QStringLiteral("\\NORVAK") << true;
+        QTest::newRow("host with port") << localHostName() + QStringLiteral(":5432") << true;
+        QTest::newRow("other machine") << QStringLiteral("ANOTHER-PC\\NORVAK") << false;
+        QTest::newRow("other address") << QStringLiteral("192.0.2.7:5432") << false;
+    }
+    void thisComputer()
+    {
+        QFETCH(QString, server);
+        QFETCH(bool, local);
+        QCOMPARE(isThisComputer(server), local);
+    }
+
+    void clientAlias_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("data");
+        QTest::newRow("client") << QStringLiteral("HOST1\\NORVAK") << QStringList{QStringLiteral("HOST1\\NORVAK")}
+                                << QStringLiteral("DBNMPNTW,\\\\HOST1\\pipe\\MSSQL$NORVAK\\sql\\query");
+        QTest::newRow("instance named otherwise") << QStringLiteral("HOST1\\OTHER") << QStringList{QStringLiteral("HOST1\\NORVAK")}
+                                                  << QStringLiteral("DBNMPNTW,\\\\HOST1\\pipe\\MSSQL$NORVAK\\sql\\query");
+        QTest::newRow("server machine") << QStringLiteral("(local)\\NORVAK") << QStringList() << QString();
+        QTest::newRow("no instance") << QStringLiteral("HOST1") << QStringList{QStringLiteral("OLD\\X")}
+                                     << QStringLiteral("kept");
+    }
+    void clientAlias()
+    {
+        QFETCH(QString, server);
+        QFETCH(QStringList, values);
+        QFETCH(QString, data);
+        MDL_Clear_ClientAlias();
+        MDL_Reg_SetValue(ClientAliasKey, QStringLiteral("OLD\\X"), QStringLiteral("kept"));
+        SettingFile s = defaultSettings();
+        s.server = server;
+        QString reason;
+        QVERIFY(writeSettingFile(settingFilePath(), s, &reason));
+        QVERIFY(Mdl_Setting());
+        QCOMPARE(MDL_Reg_ValueNames(ClientAliasKey), values);
+        if (!values.isEmpty())
+            QCOMPARE(MDL_Reg_GetValue(ClientAliasKey, values.constFirst()), data);
+        MDL_Server_Host();
+        QVERIFY(Is_Server); // the embedded engine: always its own server
+    }
+
+    void firstStartOnTheEmbeddedDatabase()
+    {
+        MessageRecorder r;
+        bool dialogShown = false;
+        frmZ_Server::testDriver() = [&](frmZ_Server *d) {
+            dialogShown = true;
+            QCOMPARE(d->windowTitle(), QStringLiteral("اتصال به سرور  بانك اطلاعاتي"));
+            QCOMPARE(child<QComboBox>(d, "Combox_0")->currentText(),
+                     localHostName().toUpper() + QStringLiteral("\\NORVAK"));
+            QCOMPARE(child<QComboBox>(d, "Combox_1")->currentIndex(), 0);
+            QCOMPARE(child<QLineEdit>(d, "TxT_0")->text(), QStringLiteral("SA"));
+            QCOMPARE(child<QLineEdit>(d, "TxT_1")->text(), QStringLiteral("52603"));
+            QCOMPARE(QDir::fromNativeSeparators(child<QLineEdit>(d, "TxT_2")->text()),
+                     testHome() + QStringLiteral("/Data/"));
+            // "+" is dropped from an empty login box.
+            QLineEdit *user = child<QLineEdit>(d, "TxT_0");
+            user->clear();
+            user->setFocus();
+            QTest::keyClick(user, Qt::Key_Plus, Qt::NoModifier);
+            QCOMPARE(user->text(), QString());
+            QTest::keyClicks(user, QStringLiteral("SA"));
+            child<QPushButton>(d, "cmdSave")->click();
+        };
+        QCOMPARE(Main(), -1);
+        QVERIFY(dialogShown);
+        QVERIFY(QFile::exists(settingFilePath()));
+        QVERIFY(QFile::exists(testHome() + QStringLiteral("/Data/E_Tamsik.sqlite")));
+        QCOMPARE(r.messages.size(), 1);
+        QCOMPARE(r.messages.constFirst().prompt, Attached);
+        QVERIFY(mainWindow());
+        QCOMPARE(mainWindow()->windowTitle(), Program_Title);
+        delete mainWindow();
+
+        // The second start asks nothing and says nothing.
+        closeSharedConnection();
+        dialogShown = false;
+        r.clear();
+        QCOMPARE(Main(), -1);
+        QVERIFY(!dialogShown);
+        QCOMPARE(r.messages.size(), 0);
+        QVERIFY(mainWindow());
+    }
+
+    void dialogRefusesWhatTheFileCannotHold()
+    {
+        MessageRecorder r;
+        frmZ_Server::testDriver() = [&](frmZ_Server *d) {
+            QComboBox *server = child<QComboBox>(d, "Combox_0");
+            server->setEditText(QString());
+            child<QPushButton>(d, "cmdSave")->click();
+            QVERIFY(d->isVisible());
+            QVERIFY(!QFile::exists(settingFilePath()));
+            QCOMPARE(r.messages.size(), 0);
+
+            server->setEditText(QStringLiteral("SRV"));
+            child<QLineEdit>(d, "TxT_2")->setText(QStringLiteral("/data,old/"));
+            child<QPushButton>(d, "cmdSave")->click();
+            QVERIFY(d->isVisible());
+            QVERIFY(!QFile::exists(settingFilePath()));
+            QCOMPARE(r.messages.size(), 1);
+            // What was typed is still there to be corrected.
+            QCOMPARE(child<QLineEdit>(d, "TxT_2")->text(), QStringLiteral("/data,old/"));
+            child<QPushButton>(d, "cmdExit")->click();
+        };
+        QCOMPARE(Main(), 1);
+        QVERIFY(!QFile::exists(settingFilePath()));
+        QVERIFY(!mainWindow());
+    }
+
+    void unreadableFileEndsWithAMessage()
+    {
+        writeRaw(QByteArray("S\r\nSA\r\ngarbage\r\n/d/\r\n"));
+        MessageRecorder r;
+        bool dialogShown = false;
+        frmZ_Server::testDriver() = [&](frmZ_Server *) { dialogShown = true; };
+        QCOMPARE(Main(), 1);
+        QVERIFY(!dialogShown);
+        QCOMPARE(r.messages.size(), 1);
+        QVERIFY(r.messages.constFirst().prompt.contains(QStringLiteral("Setting.Inf")));
+    }
+
+    void firstStartOnPostgres_data()
+    {
+        QTest::addColumn<bool>("rightPassword");
+        QTest::newRow("right password") << true;
+        QTest::newRow("wrong password") << false;
+    }
+    void firstStartOnPostgres()
+    {
+        QFETCH(bool, rightPassword);
+        QString why;
+        REQUIRE(psqlAvailable(&why), why);
+        MessageRecorder r;
+        frmZ_Server::testDriver() = [&](frmZ_Server *d) {
+            child<QComboBox>(d, "Combox_1")->setCurrentIndex(1);
+            QCOMPARE(child<QComboBox>(d, "Combox_0")->currentText(), QStringLiteral("localhost:5432"));
+            child<QComboBox>(d, "Combox_0")->setEditText(qEnvironmentVariable("VELOR_TEST_PG_HOST") + QLatin1Char(':') +
+                                                          qEnvironmentVariable("VELOR_TEST_PG_PORT"));
+            child<QLineEdit>(d, "TxT_0")->setText(qEnvironmentVariable("VELOR_TEST_PG_USER"));
+            child<QLineEdit>(d, "TxT_1")->setText(rightPassword ? qEnvironmentVariable("VELOR_TEST_PG_PASSWORD")
+                                                                : QStringLiteral("wrong"));
+            child<QPushButton>(d, "cmdSave")->click();
+        };
+        QCOMPARE(Main(), rightPassword ? -1 : 1);
+        QCOMPARE(r.messages.size(), 1);
+        QCOMPARE(r.messages.constFirst().prompt, rightPassword ? Attached : QStringLiteral(
+            "ارتباط با سرور بانك اطلاعاتي برقرار نشد؛ نام سرور، نام كاربر و كلمه عبور را بررسي نمائيد"));
+        QCOMPARE(Db_Engine, Engine::Psql);
+        QCOMPARE(bool(mainWindow()), rightPassword);
+    }
+};
+
 QTEST_MAIN(tst_startup)
 #include "tst_startup.moc"
