@@ -10,9 +10,11 @@ packages=(
   libquazip1-qt6-dev libicu-dev libsqlite3-dev libsodium-dev libsane-dev libcanberra-dev
   postgresql fonts-noto-core
 )
-if [ "${1:-}" = "--gui" ] || [ "${1:-}" = "--tests" ]; then
-  packages+=(xvfb xauth sane-utils)
-fi
+case "${1:-}" in
+  --tests) packages+=(xvfb xauth sane-utils) ;;
+  # For looking at the program as a user sees it: screenshots, PDF pages.
+  --look) packages+=(xvfb xauth sane-utils imagemagick poppler-utils) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
