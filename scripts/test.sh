@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts a private PostgreSQL server on 127.0.0.1 (a free
 # port, a temporary folder), runs every test on both engines, and stops the server again
-# whatever happened.
+# whatever happened. Arguments go to ctest (for example -R tst_schema).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --tests
@@ -36,5 +36,11 @@ as_pg "$pgbin/pg_ctl" -D "$pgdir/data" -w -l "$pgdir/log" \
       -o "-h 127.0.0.1 -p $port -k $pgdir -c fsync=off -c full_page_writes=off -c max_connections=200" start >/dev/null
 
 export VELOR_TEST_PG_HOST=127.0.0.1 VELOR_TEST_PG_PORT=$port VELOR_TEST_PG_USER=$pguser VELOR_TEST_PG_PASSWORD=$password
+# "--with-server CMD...": run a command (a benchmark, say) against the same private server.
+if [ "${1:-}" = "--with-server" ]; then
+  shift
+  "$@"
+  exit $?
+fi
 cd build
 ctest --output-on-failure -j"$(nproc)" "$@"
