@@ -13,7 +13,7 @@ packages=(
 case "${1:-}" in
   --tests) packages+=(xvfb xauth sane-utils) ;;
   # For looking at the program as a user sees it: screenshots, PDF pages.
-  --look) packages+=(xvfb xauth sane-utils imagemagick poppler-utils) ;;
+  --look) packages+=(xvfb xauth sane-utils imagemagick poppler-utils xdotool) ;;
 esac
 
 missing=()
