@@ -11,11 +11,16 @@
 
 namespace {
 
-QString groupOf(const QString &keyPath)
+// On Windows the key path is the registry's own; elsewhere it is a group of the file.
+QString keyGroup(const QString &keyPath)
 {
     QString g = keyPath;
     g.replace(QLatin1Char('\\'), QLatin1Char('/'));
+#ifdef Q_OS_WIN
+    return g;
+#else
     return QStringLiteral("Registry/") + g;
+#endif
 }
 
 // QSettings reads "\\" and "/" in a key as nesting; a registry value name may hold them.
@@ -99,11 +104,7 @@ QByteArray machineSecretKey(const QString &name)
 void MDL_Reg_SetValue(const QString &keyPath, const QString &valueName, const QString &text)
 {
     auto s = machineSettings();
-#ifdef Q_OS_WIN
-    s->beginGroup(QString(keyPath).replace(QLatin1Char('\\'), QLatin1Char('/')));
-#else
-    s->beginGroup(groupOf(keyPath));
-#endif
+    s->beginGroup(keyGroup(keyPath));
     s->setValue(encodeName(valueName), text);
     s->endGroup();
     s->sync();
@@ -112,22 +113,14 @@ void MDL_Reg_SetValue(const QString &keyPath, const QString &valueName, const QS
 void MDL_Reg_DeleteKey(const QString &keyPath)
 {
     auto s = machineSettings();
-#ifdef Q_OS_WIN
-    s->remove(QString(keyPath).replace(QLatin1Char('\\'), QLatin1Char('/')));
-#else
-    s->remove(groupOf(keyPath));
-#endif
+    s->remove(keyGroup(keyPath));
     s->sync();
 }
 
 QStringList MDL_Reg_ValueNames(const QString &keyPath)
 {
     auto s = machineSettings();
-#ifdef Q_OS_WIN
-    s->beginGroup(QString(keyPath).replace(QLatin1Char('\\'), QLatin1Char('/')));
-#else
-    s->beginGroup(groupOf(keyPath));
-#endif
+    s->beginGroup(keyGroup(keyPath));
     QStringList names;
     for (const QString &k : s->childKeys())
         names << decodeName(k);
@@ -137,10 +130,6 @@ QStringList MDL_Reg_ValueNames(const QString &keyPath)
 QString MDL_Reg_GetValue(const QString &keyPath, const QString &valueName)
 {
     auto s = machineSettings();
-#ifdef Q_OS_WIN
-    s->beginGroup(QString(keyPath).replace(QLatin1Char('\\'), QLatin1Char('/')));
-#else
-    s->beginGroup(groupOf(keyPath));
-#endif
+    s->beginGroup(keyGroup(keyPath));
     return s->value(encodeName(valueName)).toString();
 }

@@ -15,18 +15,22 @@
 
 namespace {
 
+// Statements without values go straight to the server: PostgreSQL cannot prepare DDL.
+bool execStatement(QSqlQuery &q, const QString &sql, const QVariantList &values)
+{
+    if (values.isEmpty())
+        return q.exec(sql);
+    if (!q.prepare(sql))
+        return false;
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    return q.exec();
+}
+
 bool run(QSqlDatabase &db, const QString &sql, const QVariantList &values, QString *error)
 {
     QSqlQuery q(db);
-    // Statements without values go straight to the server: PostgreSQL cannot prepare DDL.
-    const bool ok = values.isEmpty() ? q.exec(sql) : [&] {
-        if (!q.prepare(sql))
-            return false;
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        return q.exec();
-    }();
-    if (!ok) {
+    if (!execStatement(q, sql, values)) {
         if (error)
             *error = q.lastError().text() + QStringLiteral(" [") + sql.left(80) + QLatin1Char(']');
         return false;
@@ -49,14 +53,7 @@ public:
         if (!m_error.isEmpty())
             return false;
         QSqlQuery q(m_db);
-        const bool ok = values.isEmpty() ? q.exec(sql) : [&] {
-            if (!q.prepare(sql))
-                return false;
-            for (const QVariant &v : values)
-                q.addBindValue(v);
-            return q.exec();
-        }();
-        if (!ok) {
+        if (!execStatement(q, sql, values)) {
             m_error = q.lastError().text();
             m_number = q.lastError().nativeErrorCode();
             return false;

@@ -44,19 +44,7 @@ template<typename T> T *child(QWidget *w, const char *name)
 void dropMainDatabase()
 {
     closeSharedConnection();
-    if (!psqlAvailable(nullptr))
-        return;
-    {
-        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("startup_admin"));
-        admin.setHostName(qEnvironmentVariable("VELOR_TEST_PG_HOST"));
-        admin.setPort(qEnvironmentVariable("VELOR_TEST_PG_PORT").toInt());
-        admin.setUserName(qEnvironmentVariable("VELOR_TEST_PG_USER"));
-        admin.setPassword(qEnvironmentVariable("VELOR_TEST_PG_PASSWORD"));
-        admin.setDatabaseName(QStringLiteral("postgres"));
-        if (admin.open())
-            QSqlQuery(admin).exec(QStringLiteral("DROP DATABASE IF EXISTS \"E_Tamsik\" WITH (FORCE)"));
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("startup_admin"));
+    dropPsqlDatabase(QStringLiteral("E_Tamsik"));
 }
 } // namespace
 

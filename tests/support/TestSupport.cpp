@@ -108,6 +108,14 @@ void dropTestDatabase()
     closeSharedConnection();
     if (currentPsqlDatabase().isEmpty())
         return;
+    dropPsqlDatabase(currentPsqlDatabase());
+    currentPsqlDatabase().clear();
+}
+
+void dropPsqlDatabase(const QString &name)
+{
+    if (!psqlAvailable(nullptr))
+        return;
     {
         QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("test_admin"));
         admin.setHostName(qEnvironmentVariable("VELOR_TEST_PG_HOST"));
@@ -116,11 +124,10 @@ void dropTestDatabase()
         admin.setPassword(qEnvironmentVariable("VELOR_TEST_PG_PASSWORD"));
         admin.setDatabaseName(QStringLiteral("postgres"));
         if (admin.open())
-            QSqlQuery(admin).exec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(currentPsqlDatabase()));
+            QSqlQuery(admin).exec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name));
         admin.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("test_admin"));
-    currentPsqlDatabase().clear();
 }
 
 MessageRecorder::MessageRecorder()

@@ -25,6 +25,8 @@ bool psqlAvailable(QString *why);
 bool openTestDatabase(const QString &engine, QString *why);
 // Forgets the shared connection and removes the database made by openTestDatabase.
 void dropTestDatabase();
+// Removes a PostgreSQL database of the test server by name (nothing without a server).
+void dropPsqlDatabase(const QString &name);
 
 // Sets only the globals of an engine (server, login, data folder, a fresh database name).
 bool selectEngine(const QString &engine, QString *why);
