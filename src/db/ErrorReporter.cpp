@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QObject>
+#include <QRegularExpression>
 #include <QVariant>
 
 namespace {
@@ -24,7 +25,10 @@ QString oneLine(QString text)
 
 QString timeText()
 {
-    return QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat);
+    // The system's long time format without its zone name: a log line has one time.
+    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+    format.remove(QLatin1Char('t'));
+    return QLocale::system().toString(QTime::currentTime(), format.trimmed());
 }
 
 void appendLine(const QString &fileName, const QStringList &fields)
@@ -40,11 +44,28 @@ void appendLine(const QString &fileName, const QStringList &fields)
     f.write(clean.join(QLatin1Char('\t')).toUtf8() + '\n');
 }
 
+// Everything the reporter writes or shows passes through here first.
+QString withoutSecrets(QString text)
+{
+    static const QRegularExpression assignment(
+        QStringLiteral("\\b(password|passwd|pwd)\\s*=\\s*('[^']*'|\"[^\"]*\"|[^;\\s]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    text.replace(assignment, QStringLiteral("\\1=***"));
+    if (!SQL_Password.isEmpty())
+        text.replace(SQL_Password, QStringLiteral("***"));
+    return text;
+}
+
 void say(const QString &sentence, const QString &title)
 {
     MDL_MsgBox(sentence, 0, title.isEmpty() ? App_Title : title);
 }
 
+} // namespace
+
+namespace {
+void report(QObject *form, const QString &number, const QString &description, const QString &procedure,
+            FailureKind kind);
 } // namespace
 
 QString formCaption(QObject *form)
@@ -57,18 +78,21 @@ QString formCaption(QObject *form)
 void MDL_Log(QObject *, const QString &number, const QString &description, const QString &procedure)
 {
     appendLine(QStringLiteral("Log.log"),
-               {number, Date_Today, timeText(), description, procedure, QString()});
+               {withoutSecrets(number), Date_Today, timeText(), withoutSecrets(description),
+                withoutSecrets(procedure), QString()});
 }
 
 void MDL_Error_Log(QObject *form, const QString &number, const QString &description, const QString &procedure)
 {
-    MDL_Send_Notice(2, number + QStringLiteral(" {") + procedure + QStringLiteral("}: ") + description);
-    appendLine(QStringLiteral("Error.log"),
-               {number, Date_Today, timeText(), description, procedure, formCaption(form)});
+    const QString n = withoutSecrets(number), d = withoutSecrets(description), p = withoutSecrets(procedure);
+    MDL_Send_Notice(2, n + QStringLiteral(" {") + p + QStringLiteral("}: ") + d);
+    appendLine(QStringLiteral("Error.log"), {n, Date_Today, timeText(), d, p, formCaption(form)});
 }
 
-void MDL_Error_Show(const QString &number, const QString &description, const QString &procedure)
+void MDL_Error_Show(const QString &rawNumber, const QString &rawDescription, const QString &rawProcedure)
 {
+    const QString number = withoutSecrets(rawNumber), description = withoutSecrets(rawDescription),
+                  procedure = withoutSecrets(rawProcedure);
     const QString headline = QStringLiteral("خطاي شماره ") + number;
     const QString details = QStringLiteral("Date : (") + Date_Today + QStringLiteral(")") +
                             QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat) +
@@ -84,9 +108,21 @@ void MDL_Error_Show(const QString &number, const QString &description, const QSt
 void MDL_Error(QObject *form, const QString &number, const QString &description, const QString &procedure,
                FailureKind kind)
 {
+    // The end of every failure path: nothing may leave it, whatever a hook does.
+    try {
+        report(form, number, description, procedure, kind);
+    } catch (...) {
+    }
+}
+
+namespace {
+
+void report(QObject *form, const QString &number, const QString &description, const QString &procedure,
+            FailureKind kind)
+{
     const QString caption = formCaption(form);
     Last_Err_Number = number;
-    Last_Err_Description = description;
+    Last_Err_Description = withoutSecrets(description);
     MDL_Log(form, number, description, procedure);
 
     switch (kind) {
@@ -123,3 +159,5 @@ void MDL_Error(QObject *form, const QString &number, const QString &description,
         return;
     }
 }
+
+} // namespace

@@ -2,9 +2,12 @@
 
 #include "Globals.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QNetworkDatagram>
+#include <QPointer>
 #include <QUdpSocket>
 
 namespace {
@@ -15,21 +18,74 @@ quint16 &remotePort()
     return port;
 }
 
-QUdpSocket *channel()
+// Notices that wait for the server's name to resolve; a few are enough to tell a story.
+constexpr int MaxPending = 32;
+// After a failed lookup, notices are dropped for a while instead of asking again each time.
+constexpr int RetryAfterMs = 60 * 1000;
+
+struct Channel
 {
-    static QUdpSocket *socket = nullptr;
-    if (!socket) {
-        socket = new QUdpSocket;
-        // Port 10 needs privileges on most systems; any port serves when it is refused.
-        if (!socket->bind(QHostAddress::AnyIPv4, 10))
-            socket->bind(QHostAddress::AnyIPv4, 0);
+    QPointer<QUdpSocket> socket;
+    QString host; // the Server_Host the address below belongs to
+    QHostAddress address;
+    bool resolving = false;
+    QDeadlineTimer retryAfter{0};
+    QList<QByteArray> pending;
+};
+
+Channel &channel()
+{
+    static Channel c;
+    return c;
+}
+
+QUdpSocket *socket()
+{
+    Channel &c = channel();
+    if (!c.socket) {
+        c.socket = new QUdpSocket(QCoreApplication::instance());
+        // Port 10 needs privileges on most systems; any free port serves when it is refused.
+        // Dual-stack first, so that a server known by an IPv6 address is reached too.
+        if (!c.socket->bind(QHostAddress::Any, 10) && !c.socket->bind(QHostAddress::AnyIPv4, 10) &&
+            !c.socket->bind(QHostAddress::Any, 0))
+            c.socket->bind(QHostAddress::AnyIPv4, 0);
         // Whatever arrives on the channel is read and thrown away.
-        QObject::connect(socket, &QUdpSocket::readyRead, socket, [] {
-            while (socket->hasPendingDatagrams())
-                socket->receiveDatagram(0);
+        QUdpSocket *s = c.socket;
+        QObject::connect(s, &QUdpSocket::readyRead, s, [s] {
+            while (s->hasPendingDatagrams())
+                s->receiveDatagram(0);
         });
     }
-    return socket;
+    return c.socket;
+}
+
+void send(const QByteArray &datagram)
+{
+    Channel &c = channel();
+    socket()->writeDatagram(datagram, c.address, remotePort());
+}
+
+// Resolves the server's name once, without blocking the window that sends the notice;
+// notices sent meanwhile go out when the answer comes.
+void resolve(const QString &host)
+{
+    Channel &c = channel();
+    c.resolving = true;
+    QHostInfo::lookupHost(host, socket(), [host](const QHostInfo &info) {
+        Channel &c = channel();
+        if (c.host != host)
+            return; // the server changed meanwhile
+        c.resolving = false;
+        const QList<QByteArray> waiting = std::exchange(c.pending, {});
+        if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
+            c.address.clear();
+            c.retryAfter.setRemainingTime(RetryAfterMs);
+            return;
+        }
+        c.address = info.addresses().constFirst();
+        for (const QByteArray &d : waiting)
+            send(d);
+    });
 }
 
 } // namespace
@@ -48,14 +104,26 @@ void setNoticePort(quint16 port)
 
 void MDL_Send_Notice(int code, const QString &text)
 {
-    if (Server_Host.isEmpty())
+    if (Server_Host.isEmpty() || !QCoreApplication::instance())
         return;
-    QHostAddress address;
-    if (!address.setAddress(Server_Host)) {
-        const QHostInfo info = QHostInfo::fromName(Server_Host);
-        if (info.error() != QHostInfo::NoError || info.addresses().isEmpty())
-            return;
-        address = info.addresses().constFirst();
+    Channel &c = channel();
+    const QByteArray datagram = noticeText(code, text).toUtf8();
+    if (c.host != Server_Host) {
+        c.host = Server_Host;
+        c.pending.clear();
+        c.resolving = false;
+        c.retryAfter.setRemainingTime(0);
+        if (!c.address.setAddress(Server_Host))
+            c.address.clear();
     }
-    channel()->writeDatagram(noticeText(code, text).toUtf8(), address, remotePort());
+    if (!c.address.isNull()) {
+        send(datagram);
+        return;
+    }
+    if (!c.resolving && !c.retryAfter.hasExpired())
+        return;
+    if (c.pending.size() < MaxPending)
+        c.pending.append(datagram);
+    if (!c.resolving)
+        resolve(c.host);
 }

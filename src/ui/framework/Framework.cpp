@@ -1,35 +1,20 @@
 #include "Framework.h"
 
 #include "UiHooks.h"
+#include "frmError.h"
+#include "frmMsgBox.h"
 
 #include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QWidget>
 
 void installFrameworkHooks()
 {
     UiHooks &h = uiHooks();
     h.msgBox = [](const QString &prompt, int type, const QString &title) {
-        QMessageBox box(type >= 4 ? QMessageBox::Critical : (type == 1 || type == 2) ? QMessageBox::Warning
-                                                                                      : QMessageBox::Information,
-                        title, prompt);
-        QPushButton *ok = box.addButton(QStringLiteral("تائيد"), QMessageBox::YesRole);
-        QPushButton *no = (type == 2 || type == 3 || type == 5) ? box.addButton(QStringLiteral("خير"), QMessageBox::NoRole)
-                                                                : nullptr;
-        box.addButton(QStringLiteral("انصراف"), QMessageBox::RejectRole);
-        box.setDefaultButton(no ? no : ok);
-        box.exec();
-        if (box.clickedButton() == ok)
-            return 6;
-        if (no && box.clickedButton() == no)
-            return 7;
-        return 2;
+        return frmMsgBox::ask(prompt, type, title);
     };
     h.errorWindow = [](const QString &headline, const QString &details) {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Velor"), headline);
-        box.setDetailedText(details);
-        box.exec();
+        frmError::showError(headline, details);
     };
     h.setBusy = [](bool busy) {
         if (busy)
@@ -38,8 +23,11 @@ void installFrameworkHooks()
             QApplication::restoreOverrideCursor();
     };
     h.closeForm = [](QObject *form) {
+        // A form that refuses to close at least comes to the front with the focus.
         if (auto *w = qobject_cast<QWidget *>(form))
-            if (!w->close())
+            if (!w->close()) {
+                w->activateWindow();
                 w->setFocus();
+            }
     };
 }

@@ -1,0 +1,165 @@
+#include "frmMsgBox.h"
+
+#include "FormKeys.h"
+#include "Globals.h"
+#include "Sound.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+std::function<void(frmMsgBox *)> &shownHook()
+{
+    static std::function<void(frmMsgBox *)> hook;
+    return hook;
+}
+
+struct TypeLook
+{
+    int image; // index into Image1..Image3: 0 critical, 1 information, 2 warning
+    int sound; // kind for MDL_Play_Sound
+    bool no;   // "خير" shown and focused
+};
+
+// Types 0..5: picture, sound and whether the question has a "no".
+constexpr TypeLook Looks[] = {{1, 0, false}, {2, 1, false}, {2, 1, true},
+                              {1, 0, true},  {0, 2, false}, {0, 2, true}};
+
+QPushButton *makeButton(const char *name, const QString &caption)
+{
+    auto *b = new QPushButton(caption);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(true);
+    b->setMinimumWidth(88);
+    return b;
+}
+
+} // namespace
+
+frmMsgBox::frmMsgBox(const QString &prompt, int type, const QString &title, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_type(type)
+{
+    setObjectName(QStringLiteral("frmMsgBox"));
+    setLayoutDirection(Qt::RightToLeft);
+    setWindowTitle(title.isEmpty() ? App_Title : title);
+
+    const QStyle::StandardPixmap pixmaps[] = {QStyle::SP_MessageBoxCritical, QStyle::SP_MessageBoxInformation,
+                                              QStyle::SP_MessageBoxWarning};
+    auto *pictures = new QVBoxLayout;
+    pictures->addStretch();
+    for (int i = 0; i < 3; ++i) {
+        m_images[i] = new QLabel;
+        m_images[i]->setObjectName(QStringLiteral("Image%1").arg(i + 1));
+        m_images[i]->setPixmap(style()->standardIcon(pixmaps[i], nullptr, this).pixmap(32, 32));
+        m_images[i]->setFixedSize(32, 32);
+        m_images[i]->setVisible(false);
+        pictures->addWidget(m_images[i]);
+    }
+    pictures->addStretch();
+
+    // The label grows downwards with the prompt; the window grows with it, so no line
+    // ever hides behind the buttons.
+    m_lblCap = new QLabel(prompt);
+    m_lblCap->setObjectName(QStringLiteral("lblCap"));
+    m_lblCap->setWordWrap(true);
+    m_lblCap->setTextFormat(Qt::PlainText);
+    m_lblCap->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    m_lblCap->setMinimumWidth(260);
+    m_lblCap->setMaximumWidth(460);
+    m_lblCap->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto *top = new QHBoxLayout;
+    top->setSpacing(14);
+    top->addLayout(pictures);
+    top->addWidget(m_lblCap, 1);
+
+    m_frame = new QFrame;
+    m_frame->setObjectName(QStringLiteral("Frame1"));
+    m_cmdSelect = makeButton("cmdSelect", QStringLiteral("تائيد"));
+    m_cmdNO = makeButton("cmdNO", QStringLiteral("خير"));
+    m_cmdExit = makeButton("cmdExit", QStringLiteral("انصراف"));
+    auto *buttons = new QHBoxLayout(m_frame);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->addStretch();
+    buttons->addWidget(m_cmdSelect);
+    buttons->addWidget(m_cmdNO);
+    buttons->addWidget(m_cmdExit);
+    buttons->addStretch();
+
+    auto *main = new QVBoxLayout(this);
+    main->setContentsMargins(18, 16, 18, 12);
+    main->setSpacing(16);
+    main->addLayout(top, 1);
+    main->addWidget(m_frame);
+    main->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(m_cmdSelect, &QPushButton::clicked, this, [this] { answerWith(6); });
+    connect(m_cmdNO, &QPushButton::clicked, this, [this] { answerWith(7); });
+    // "انصراف", Esc and the close box all reject, and the answer stays 2.
+    connect(m_cmdExit, &QPushButton::clicked, this, &QDialog::reject);
+
+    QPushButton *focus = m_cmdSelect;
+    if (type >= 0 && type <= 5) {
+        const TypeLook &look = Looks[type];
+        m_images[look.image]->setVisible(true);
+        m_cmdNO->setVisible(look.no);
+        // A question that can do harm opens on "خير", so a hasty Enter does not say yes.
+        focus = look.no ? m_cmdNO : m_cmdSelect;
+    } else {
+        // Unknown types are a caller's mistake: the harmless answer is the one at hand.
+        focus = m_cmdExit;
+    }
+    focus->setDefault(true);
+    focus->setFocus();
+    installFormKeys(this);
+}
+
+QString frmMsgBox::prompt() const
+{
+    return m_lblCap->text();
+}
+
+void frmMsgBox::answerWith(int result)
+{
+    m_answer = result;
+    accept();
+}
+
+void frmMsgBox::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    if (m_type >= 0 && m_type <= 5)
+        MDL_Play_Sound(Looks[m_type].sound);
+    if (shownHook()) {
+        QPointer<frmMsgBox> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self && shownHook())
+                shownHook()(self);
+        });
+    }
+}
+
+int frmMsgBox::ask(const QString &prompt, int type, const QString &title)
+{
+    frmMsgBox box(prompt, type, title, QApplication::activeWindow());
+    box.exec();
+    return box.answer();
+}
+
+void frmMsgBox::setShownHook(std::function<void(frmMsgBox *)> hook)
+{
+    shownHook() = std::move(hook);
+}
