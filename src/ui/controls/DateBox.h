@@ -1,0 +1,28 @@
+#pragma once
+// One of the three boxes of Z_Date. It hands what the field's rules need (keys, entering and
+// leaving) to its field and takes only digits, whether typed, pasted or dropped.
+
+#include <QLineEdit>
+
+class Z_Date;
+
+class DateBox : public QLineEdit
+{
+    Q_OBJECT
+public:
+    DateBox(Z_Date *field, int index, int maxLength);
+    int index() const { return m_index; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void typeCharacter(QKeyEvent *event, QChar c);
+
+    Z_Date *m_field;
+    int m_index;
+    int m_edgeKey = 0;
+};

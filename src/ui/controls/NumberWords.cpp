@@ -1,0 +1,38 @@
+#include "NumberWords.h"
+
+#include <memory>
+#include <unicode/locid.h>
+#include <unicode/rbnf.h>
+#include <unicode/unistr.h>
+
+namespace {
+
+// Building the rule set parses ICU's Persian rules; do it once per process.
+const icu::RuleBasedNumberFormat *spellOut()
+{
+    static const std::unique_ptr<icu::RuleBasedNumberFormat> format = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        auto f = std::make_unique<icu::RuleBasedNumberFormat>(icu::URBNF_SPELLOUT, icu::Locale("fa"), status);
+        return U_FAILURE(status) ? nullptr : std::move(f);
+    }();
+    return format.get();
+}
+
+} // namespace
+
+QString numberWords(qint64 value, qint32 mode)
+{
+    const icu::RuleBasedNumberFormat *format = spellOut();
+    if (!format)
+        return {};
+    icu::UnicodeString out;
+    format->format(static_cast<int64_t>(value), out);
+    QString words = QString(reinterpret_cast<const QChar *>(out.getBuffer()), out.length());
+
+    // ICU says "یک هزار" where Persian speech and dates say "هزار". When the thousands
+    // group is exactly one, "یک هزار" occurs once, and it is that group.
+    const quint64 magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
+    if (mode != 1 && (magnitude / 1000) % 1000 == 1)
+        words.replace(QStringLiteral("یک هزار"), QStringLiteral("هزار"));
+    return words;
+}

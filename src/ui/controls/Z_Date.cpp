@@ -1,0 +1,247 @@
+#include "Z_Date.h"
+
+#include "DateBox.h"
+#include "DateRules.h"
+#include "Globals.h"
+#include "MdlDate.h"
+#include "SolarCalendar.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QStyleOptionFrame>
+
+namespace {
+QString padded(int value, int width)
+{
+    return QString::number(value).rightJustified(width, QLatin1Char('0'));
+}
+} // namespace
+
+Z_Date::Z_Date(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Z_Date"));
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    const int lengths[3] = {4, 2, 2};
+    for (int i = 0; i < 3; ++i) {
+        m_boxes[i] = new DateBox(this, i, lengths[i]);
+        m_boxes[i]->setLayoutDirection(Qt::RightToLeft);
+        connect(m_boxes[i], &QLineEdit::textChanged, this, [this, i] { boxChanged(m_boxes[i]); });
+    }
+    for (int i = 0; i < 2; ++i) {
+        m_slashes[i] = new QLabel(QStringLiteral("/"), this);
+        m_slashes[i]->setObjectName(QStringLiteral("Label1_%1").arg(i));
+        m_slashes[i]->setAlignment(Qt::AlignCenter);
+    }
+    // Tab walks the boxes year, month, day whatever the window's direction.
+    setTabOrder(m_boxes[0], m_boxes[1]);
+    setTabOrder(m_boxes[1], m_boxes[2]);
+    setFocusProxy(m_boxes[0]);
+    setText(Date_Today.isEmpty() ? Mdl_Date_Format(solarHijriText(clockToday())) : Date_Today);
+}
+
+QLineEdit *Z_Date::box(int index) const
+{
+    return index >= 0 && index < 3 ? m_boxes[index] : nullptr;
+}
+
+QString Z_Date::text() const
+{
+    return m_boxes[0]->text() + QLatin1Char('/') + m_boxes[1]->text() + QLatin1Char('/') + m_boxes[2]->text();
+}
+
+void Z_Date::setText(const QString &date)
+{
+    // Setting from code is not typing: it never moves the focus.
+    m_settingText = true;
+    m_boxes[0]->setText(padded(leadingNumber(QStringView(date).left(4)), 4));
+    m_boxes[1]->setText(padded(leadingNumber(QStringView(date).mid(5, 2)), 2));
+    m_boxes[2]->setText(padded(leadingNumber(QStringView(date).right(2)), 2));
+    if (leadingNumber(m_boxes[0]->text()) < Min_Date_Year)
+        m_boxes[0]->setText(QString::number(currentSolarYear()));
+    if (leadingNumber(m_boxes[1]->text()) < 1)
+        m_boxes[1]->setText(QStringLiteral("01"));
+    if (leadingNumber(m_boxes[2]->text()) < 1)
+        m_boxes[2]->setText(QStringLiteral("01"));
+    m_settingText = false;
+}
+
+void Z_Date::boxChanged(DateBox *box)
+{
+    const int value = leadingNumber(box->text());
+    // The corrected text is itself a change: the nested call runs the rest of the rules.
+    if (box->index() == 1 && value > 12) {
+        box->setText(QStringLiteral("12"));
+        box->selectAll();
+        return;
+    }
+    if (box->index() == 2 && value > 31) {
+        box->setText(QStringLiteral("01"));
+        box->selectAll();
+        return;
+    }
+    if (m_hasFocus && !m_settingText && box->index() < 2 && box->text().size() >= box->maxLength() &&
+        m_boxes[box->index() + 1]->isEnabled())
+        focusBox(box->index() + 1);
+    emit Change();
+}
+
+void Z_Date::boxEnter(DateBox *box)
+{
+    if (box->index() < 2)
+        focusBox(box->index() + 1);
+    else
+        emit KeyLost();
+}
+
+void Z_Date::boxEntered(DateBox *box)
+{
+    m_hasFocus = true;
+    // In the year box the century usually stands: typing replaces the last two digits.
+    if (box->index() == 0) {
+        const int length = int(box->text().size());
+        if (length > 2)
+            box->setSelection(2, length - 2);
+        else
+            box->setCursorPosition(length);
+    } else {
+        box->selectAll();
+    }
+}
+
+void Z_Date::boxLeft(DateBox *box)
+{
+    // Cleared before the completion, so that a completed year does not pull the focus back
+    // from wherever the user sent it.
+    m_hasFocus = false;
+    const QString typed = box->text();
+    const QString completed =
+        box->index() == 0 ? completeYear(typed, currentSolarYear()) : completeMonthDay(typed);
+    if (completed != typed)
+        box->setText(completed);
+}
+
+void Z_Date::boxArrowAtEdge(DateBox *box, int key)
+{
+    // The boxes stand year, month, day from the left in every window direction.
+    if (key == Qt::Key_Left && box->index() > 0)
+        focusBox(box->index() - 1);
+    else if (key == Qt::Key_Right && box->index() < 2)
+        focusBox(box->index() + 1);
+}
+
+void Z_Date::focusBox(int index)
+{
+    m_boxes[index]->setFocus(Qt::OtherFocusReason);
+}
+
+QColor Z_Date::backColor() const
+{
+    return m_boxes[0]->palette().color(QPalette::Base);
+}
+
+void Z_Date::setBackColor(const QColor &color)
+{
+    for (DateBox *b : m_boxes) {
+        QPalette p = b->palette();
+        p.setColor(QPalette::Base, color);
+        b->setPalette(p);
+    }
+    update();
+}
+
+QColor Z_Date::foreColor() const
+{
+    return m_boxes[0]->palette().color(QPalette::Text);
+}
+
+void Z_Date::setForeColor(const QColor &color)
+{
+    for (DateBox *b : m_boxes) {
+        QPalette p = b->palette();
+        p.setColor(QPalette::Text, color);
+        b->setPalette(p);
+    }
+}
+
+bool Z_Date::rightToLeft() const
+{
+    return m_boxes[0]->layoutDirection() == Qt::RightToLeft;
+}
+
+void Z_Date::setRightToLeft(bool on)
+{
+    for (DateBox *b : m_boxes)
+        b->setLayoutDirection(on ? Qt::RightToLeft : Qt::LeftToRight);
+}
+
+int Z_Date::frameWidth() const
+{
+    QStyleOptionFrame option;
+    option.initFrom(this);
+    return style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
+}
+
+QSize Z_Date::sizeHint() const
+{
+    const QFontMetrics fm(font());
+    const int pad = 2 * frameWidth();
+    const int yearWidth = fm.horizontalAdvance(QStringLiteral("0000")) + 10;
+    const int dayWidth = fm.horizontalAdvance(QStringLiteral("00")) + 10;
+    const int slash = fm.horizontalAdvance(QStringLiteral("/")) + 4;
+    // The year box gets two fifths and the others one fifth each; the slashes fit in the rest.
+    const int inner = std::max({yearWidth * 5 / 2, dayWidth * 5, slash * 10});
+    const int height = std::max(m_boxes[0]->sizeHint().height(), fm.height() + 6);
+    return {inner + pad, height + pad};
+}
+
+QSize Z_Date::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void Z_Date::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void Z_Date::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        updateGeometry();
+        relayout();
+    }
+}
+
+void Z_Date::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QStyleOptionFrame option;
+    option.initFrom(this);
+    option.lineWidth = frameWidth();
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    option.palette.setColor(QPalette::Base, backColor());
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
+}
+
+void Z_Date::relayout()
+{
+    // Placed by hand: a layout would mirror the boxes in a right-to-left window.
+    const int fw = frameWidth();
+    const QRect inner = rect().adjusted(fw, fw, -fw, -fw);
+    const int slash = fontMetrics().horizontalAdvance(QStringLiteral("/")) + 4;
+    const int yearWidth = inner.width() * 2 / 5;
+    const int dayWidth = inner.width() / 5;
+    const int used = yearWidth + 2 * dayWidth + 2 * slash;
+    int x = inner.left() + std::max(0, (inner.width() - used) / 2);
+    const int widths[5] = {yearWidth, slash, dayWidth, slash, dayWidth};
+    QWidget *parts[5] = {m_boxes[0], m_slashes[0], m_boxes[1], m_slashes[1], m_boxes[2]};
+    for (int i = 0; i < 5; ++i) {
+        parts[i]->setGeometry(x, inner.top(), widths[i], inner.height());
+        x += widths[i];
+    }
+}
