@@ -22,6 +22,8 @@ Z_Date::Z_Date(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Z_Date"));
     setFocusPolicy(Qt::NoFocus);
+    // A date never needs more room than its ten characters; forms must not stretch it.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_InputMethodEnabled, false);
     const int lengths[3] = {4, 2, 2};
     for (int i = 0; i < 3; ++i) {
