@@ -177,8 +177,11 @@ public:
         }
         if ((code & 0xff) == 10 /* SQLITE_IOERR */ || (code & 0xff) == 26 /* SQLITE_NOTADB */)
             return FailureKind::ConnectionLost;
-        if (e.type() == QSqlError::ConnectionError)
-            return FailureKind::ConnectionFailed;
+        // Qt's SQLite driver files every failed step as a ConnectionError, so the type alone
+        // says nothing; only a statement that never reached the engine (no code at all, or
+        // no error recorded because the connection is closed) means the connection is gone.
+        if (code == 0 && (e.type() == QSqlError::ConnectionError || e.type() == QSqlError::NoError))
+            return FailureKind::ConnectionLost;
         return FailureKind::Other;
     }
 
@@ -251,8 +254,12 @@ public:
             return FailureKind::ConnectionLost;
         if (state.startsWith(QLatin1String("28")))
             return FailureKind::ConnectionFailed;
-        if (e.type() == QSqlError::ConnectionError)
-            return state.isEmpty() ? FailureKind::ConnectionLost : FailureKind::ConnectionFailed;
+        if (e.type() == QSqlError::ConnectionError && !state.isEmpty())
+            return FailureKind::ConnectionFailed;
+        // Every error the server sends carries an SQLSTATE; one without comes from the client
+        // library itself: the connection broke (a statement prepared on a dead session, say).
+        if (state.isEmpty())
+            return FailureKind::ConnectionLost;
         return FailureKind::Other;
     }
 
