@@ -4,6 +4,7 @@
 #include "DataBank.h"
 #include "Globals.h"
 #include "MDIMainForm.h"
+#include "MdlDate.h"
 #include "Paths.h"
 #include "Schema.h"
 #include "Setting.h"
@@ -92,7 +93,7 @@ int Main()
     MDL_Register_DSN();
 
     // 9. Today's date (the status bar does not exist yet)
-    // (filled by the calendar work)
+    Mdl_Today(false);
 
     // 10. Skin of this user's windows
     Skin_Form = quint8(qBound(0, userSettings()->value(QStringLiteral("sknForm"), 0).toInt(), 11));

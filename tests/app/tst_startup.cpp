@@ -200,6 +200,8 @@ private slots:
         QCOMPARE(r.messages.constFirst().prompt, Attached);
         QVERIFY(mainWindow());
         QCOMPARE(mainWindow()->windowTitle(), Program_Title);
+        QCOMPARE(Date_Today.size(), 10);
+        QVERIFY(Date_Today.startsWith(QStringLiteral("14")));
         delete mainWindow();
 
         // The second start asks nothing and says nothing.
