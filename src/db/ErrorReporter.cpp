@@ -33,7 +33,10 @@ QString timeText()
 
 void appendLine(const QString &fileName, const QStringList &fields)
 {
-    // A log that cannot be written must never stop the program.
+    // A log that cannot be written must never stop the program. Before start-up has set
+    // the folder there is no place for logs (the working folder is nobody's log folder).
+    if (Error_Path.isEmpty())
+        return;
     QDir().mkpath(Error_Path);
     QFile f(QDir(Error_Path).filePath(fileName));
     if (!f.open(QIODevice::Append | QIODevice::Text))

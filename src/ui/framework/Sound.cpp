@@ -3,6 +3,7 @@
 #include "Paths.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 
 #ifdef VELOR_HAVE_CANBERRA
@@ -40,13 +41,21 @@ ca_context *soundContext()
 bool playFile(const QString &path)
 {
 #ifdef VELOR_HAVE_CANBERRA
+    // A machine without a sound device fails every time, slowly and noisily: after a
+    // failure the beep stands in for a while before the service is asked again.
+    static QDeadlineTimer quietUntil(0);
+    if (!quietUntil.hasExpired())
+        return false;
     ca_context *ctx = soundContext();
     if (!ctx)
         return false;
     const QByteArray file = QFileInfo(path).absoluteFilePath().toLocal8Bit();
     // ca_context_play queues the sound and returns; the service plays it on its own.
-    return ca_context_play(ctx, 0, CA_PROP_MEDIA_FILENAME, file.constData(), CA_PROP_CANBERRA_CACHE_CONTROL,
-                           "permanent", nullptr) == CA_SUCCESS;
+    if (ca_context_play(ctx, 0, CA_PROP_MEDIA_FILENAME, file.constData(), CA_PROP_CANBERRA_CACHE_CONTROL,
+                        "permanent", nullptr) == CA_SUCCESS)
+        return true;
+    quietUntil.setRemainingTime(60 * 1000);
+    return false;
 #else
     Q_UNUSED(path);
     return false;

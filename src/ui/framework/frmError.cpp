@@ -4,6 +4,7 @@
 #include "Globals.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -72,13 +73,14 @@ frmError::frmError(const QString &headline, const QString &details, QWidget *par
     buttons->addWidget(m_cmdMore);
 
     // The details are the engine's own words, mostly Latin: they read left to right.
-    m_txtDetails = new QPlainTextEdit(details);
+    m_txtDetails = new QPlainTextEdit(QString(details).replace(QLatin1String("\r\n"), QLatin1String("\n")));
     m_txtDetails->setObjectName(QStringLiteral("txtDetails"));
     m_txtDetails->setReadOnly(true);
     m_txtDetails->setLayoutDirection(Qt::LeftToRight);
     m_txtDetails->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_txtDetails->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    m_txtDetails->setFixedHeight(120);
+    m_txtDetails->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_txtDetails->setFixedHeight(130);
     m_txtDetails->setVisible(false);
 
     auto *main = new QVBoxLayout(this);
@@ -88,7 +90,7 @@ frmError::frmError(const QString &headline, const QString &details, QWidget *par
     main->addWidget(frame);
     main->addWidget(m_txtDetails);
     main->setSizeConstraint(QLayout::SetFixedSize);
-    setMinimumWidth(440);
+    frame->setMinimumWidth(440);
 
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(cmdExit, &QPushButton::clicked, this, &QDialog::reject);
@@ -116,19 +118,18 @@ void frmError::toggleDetails()
     m_txtDetails->setVisible(show);
 }
 
-void frmError::showEvent(QShowEvent *event)
+bool frmError::event(QEvent *event)
 {
-    QDialog::showEvent(event);
-    if (m_shownOnce)
-        return;
-    m_shownOnce = true;
-    if (shownHook()) {
+    // The test hook acts as a person would: once the window has the keyboard.
+    if (event->type() == QEvent::WindowActivate && !m_hookCalled && shownHook()) {
+        m_hookCalled = true;
         QPointer<frmError> self(this);
         QTimer::singleShot(0, this, [self] {
             if (self && shownHook())
                 shownHook()(self);
         });
     }
+    return QDialog::event(event);
 }
 
 void frmError::showError(const QString &headline, const QString &details)

@@ -20,16 +20,16 @@ public:
     // Shows the window modally over the active window.
     static void showError(const QString &headline, const QString &details);
 
-    // Tests: called once each window is on screen, while it waits to be closed.
+    // Tests: called once each window is on screen and active, while it waits to be closed.
     static void setShownHook(std::function<void(frmError *)> hook);
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void toggleDetails();
 
-    bool m_shownOnce = false;
+    bool m_hookCalled = false;
     QLabel *m_lblCap;
     QPushButton *m_cmdMore;
     QPlainTextEdit *m_txtDetails;

@@ -5,6 +5,7 @@
 #include "Sound.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -74,7 +76,9 @@ frmMsgBox::frmMsgBox(const QString &prompt, int type, const QString &title, QWid
     m_lblCap->setWordWrap(true);
     m_lblCap->setTextFormat(Qt::PlainText);
     m_lblCap->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
-    m_lblCap->setMinimumWidth(260);
+    // Short prompts keep a compact window; long ones wrap at a width that reads well.
+    const int textWidth = m_lblCap->fontMetrics().horizontalAdvance(prompt);
+    m_lblCap->setMinimumWidth(std::clamp(textWidth + 8, 260, 460));
     m_lblCap->setMaximumWidth(460);
     m_lblCap->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
@@ -143,13 +147,20 @@ void frmMsgBox::showEvent(QShowEvent *event)
     m_shownOnce = true;
     if (m_type >= 0 && m_type <= 5)
         MDL_Play_Sound(Looks[m_type].sound);
-    if (shownHook()) {
+}
+
+bool frmMsgBox::event(QEvent *event)
+{
+    // The test hook acts as a person would: once the window has the keyboard.
+    if (event->type() == QEvent::WindowActivate && !m_hookCalled && shownHook()) {
+        m_hookCalled = true;
         QPointer<frmMsgBox> self(this);
         QTimer::singleShot(0, this, [self] {
             if (self && shownHook())
                 shownHook()(self);
         });
     }
+    return QDialog::event(event);
 }
 
 int frmMsgBox::ask(const QString &prompt, int type, const QString &title)

@@ -23,11 +23,12 @@ public:
     // Shows the window modally over the active window and returns the answer.
     static int ask(const QString &prompt, int type, const QString &title);
 
-    // Tests: called once each window is on screen, while it waits for an answer.
+    // Tests: called once each window is on screen and active, while it waits for an answer.
     static void setShownHook(std::function<void(frmMsgBox *)> hook);
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void answerWith(int result);
@@ -35,6 +36,7 @@ private:
     int m_type;
     int m_answer = 2;
     bool m_shownOnce = false;
+    bool m_hookCalled = false;
     QLabel *m_lblCap;
     QLabel *m_images[3];
     QFrame *m_frame;
