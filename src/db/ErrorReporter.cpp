@@ -64,11 +64,9 @@ void say(const QString &sentence, const QString &title)
     MDL_MsgBox(sentence, 0, title.isEmpty() ? App_Title : title);
 }
 
-} // namespace
-
-namespace {
 void report(QObject *form, const QString &number, const QString &description, const QString &procedure,
             FailureKind kind);
+
 } // namespace
 
 QString formCaption(QObject *form)
