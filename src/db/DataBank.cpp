@@ -64,7 +64,9 @@ bool updateChangesKey(const QString &sql)
 void report(QObject *form, const QSqlError &e, const QString &sql, const QString &procedure, bool changesKey)
 {
     const FailureKind kind = currentDialect().classify(e, sqlOpOf(sql), changesKey);
-    MDL_Error(form, e.nativeErrorCode().isEmpty() ? QStringLiteral("0") : e.nativeErrorCode(), e.text(), procedure, kind);
+    // A closed connection records no error of its own: the log still says what happened.
+    const QString text = e.text().trimmed().isEmpty() ? QStringLiteral("Database connection is not open") : e.text();
+    MDL_Error(form, e.nativeErrorCode().isEmpty() ? QStringLiteral("0") : e.nativeErrorCode(), text, procedure, kind);
 }
 
 QString tableOfSelect(const QString &sql)

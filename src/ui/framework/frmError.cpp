@@ -61,6 +61,8 @@ frmError::frmError(const QString &headline, const QString &details, QWidget *par
     cmdExit->setObjectName(QStringLiteral("cmdExit"));
     m_cmdMore = new QPushButton(More);
     m_cmdMore->setObjectName(QStringLiteral("cmdMore"));
+    // In a right-to-left window the bidi algorithm mirrors "<" and ">": ">>" must look like ">>".
+    m_cmdMore->setLayoutDirection(Qt::LeftToRight);
     for (QPushButton *b : {cmdOK, cmdExit, m_cmdMore}) {
         b->setAutoDefault(true);
         b->setMinimumWidth(88);
