@@ -1,16 +1,29 @@
 #pragma once
-// F12 and Ctrl-key combinations press a form's standard buttons, found by objectName.
-// The form sees these keys before its controls do, so that Ctrl+Enter on a focused
-// "خير" still means "تائيد".
+// The keys every window shares. The form sees them before its controls do:
+// F12 closes when cmdExit is enabled; Ctrl+S/N/E/D/P/Enter/F/B first move the focus to the
+// button (so that the field being left runs its own rules), then press it from a one-shot
+// timer; Esc presses the button that holds the cancel role (cmdCancel while editing,
+// cmdExit while browsing). A Ctrl key typed with the program's or the system's Persian
+// layout counts by its Latin key.
 
 #include <Qt>
 
 class QWidget;
 
-// Watches the form and every control it holds (now and later) for the keys below.
+// Watches the form and every control it holds (now and later) for the keys above.
 void installFormKeys(QWidget *form);
 
-// F12 closes the form when its cmdExit is enabled; Ctrl+S/N/E/D/P/Enter/F/B press
-// cmdSave, cmdNew|cmdSNew then cmdNO, cmdEdit|cmdSEdit, cmdDelete|cmdSDelete, cmdPrint,
-// cmdSelect then cmdOK, cmdFind, cmdBGN. True when the key was one of these.
+// The dispatcher: key is a Qt::Key after the Latin mapping. True when the key is one of
+// the form keys (it goes no further).
+bool Mdl_Hotkey(QWidget *form, int key);
+// Runs the pending hotkey now (the timer does it otherwise).
+void Mdl_Hotkey_Run();
+
+// Presses the button that holds the cancel role; true when there was one to press.
+bool pressCancelRole(QWidget *form);
+// Gives the cancel role (Esc) to `button` of its form.
+void setCancelRole(QWidget *form, QWidget *button);
+QWidget *cancelRole(QWidget *form);
+
+// Back-compat for the message windows: immediate press, no deferral.
 bool runFormHotkey(QWidget *form, int key, Qt::KeyboardModifiers modifiers);

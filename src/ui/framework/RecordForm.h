@@ -1,0 +1,84 @@
+#pragma once
+// Base of the data windows. A window builds its controls with the recognised objectNames
+// (FormFramework.h), calls wireStandardButtons() and overrides L_Data / S_Data / SMA; the
+// standard commands, their order and the keys come from here.
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+class QTableView;
+
+class RecordForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit RecordForm(QWidget *parent = nullptr);
+
+    // The code of the record shown; 0 while a new record is being entered.
+    qint64 code() const { return m_code; }
+    void setCode(qint64 code) { m_code = code; }
+
+    // Whether the form is in the edit state (cmdSave enabled).
+    bool isEditing() const;
+
+    // The standard commands, as their buttons run them.
+    void cmdNew_Click();
+    void cmdEdit_Click();
+    void cmdSave_Click();
+    void cmdCancel_Click();
+    void cmdDelete_Click();
+    void cmdExit_Click();
+
+    // Opens the form on a record handed over (above 0: that record, editing), otherwise
+    // New; list forms (with a grid) run SMA instead.
+    void openOnRecord(qint64 handedOverCode);
+
+protected:
+    // Reads the record with `code` into the controls.
+    virtual bool L_Data(qint64 code);
+    // Writes the controls into the record (a new row when none exists); true on success.
+    // The base then returns to the browse state.
+    virtual bool S_Data(qint64 code);
+    // Empties the fields, fills the grid and loads its first row.
+    virtual void SMA();
+    // The required-field checks before S_Data; false stops the save (already reported).
+    virtual bool checkInput();
+    // Proposes the next free code in TxT_0 (and any other numbered field) for New.
+    virtual void proposeCodes();
+    // After a successful save (browse state again): forms of the browser set Data_Changed.
+    virtual void afterSave() {}
+
+    // Table and key column behind New's proposal and Delete's statement.
+    void setRecordTable(const QString &table, const QString &keyColumn, const QString &deleteName = QString());
+    QString recordTable() const { return m_table; }
+    QString keyColumn() const { return m_keyColumn; }
+    // The text the delete question names (default: the code).
+    virtual QString deleteName() const;
+
+    // Connects cmdNew ... cmdExit (those present) to the commands, installs the keys and
+    // the highlight of the TxT boxes (bold when asked), and makes cmdExit the cancel button.
+    void wireStandardButtons(bool boldTextBoxes = false);
+
+    // Enter moves through `fields` in this order; when `needText` a text box moves on only
+    // when it is not empty; the last field moves to cmdSave.
+    void setEnterOrder(const QList<QWidget *> &fields, bool needText = true);
+
+    // The grid MSH, when the form has one, and its number of data rows.
+    QTableView *grid() const;
+    int gridRowCount() const;
+    // The code in column 1 of the current grid row (0 when none).
+    qint64 currentGridCode() const;
+
+    // Grid row changes load that row (list forms).
+    void followGrid();
+
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    qint64 m_code = 0;
+    QString m_table;
+    QString m_keyColumn;
+    QString m_deleteName;
+};
