@@ -1,0 +1,96 @@
+#include "Workstation.h"
+
+#include "Cipher.h"
+#include "DataBank.h"
+#include "Dialect.h"
+#include "Globals.h"
+#include "MachineSettings.h"
+#include "UiHooks.h"
+
+#include <QDateTime>
+#include <sodium.h>
+
+namespace {
+
+const QString SecurityTitle = QStringLiteral("امنيت نرم افزار");
+
+// Every machine derives the same key from the same passphrase; an administrator who
+// changes it changes it on the server machine and on every workstation.
+const QString DefaultPassphrase = QStringLiteral("Sys#4K");
+
+} // namespace
+
+bool workstationAdmits(int hour, int timeMin, int timeMax)
+{
+    return hour >= 0 && hour <= 23 && hour >= timeMin && hour <= timeMax;
+}
+
+QString serverNowColumn()
+{
+    return currentDialect().nowExpression();
+}
+
+int hourOfServerTime(const QVariant &value)
+{
+    QDateTime t;
+    if (value.typeId() == QMetaType::QDateTime)
+        t = value.toDateTime();
+    else
+        t = QDateTime::fromString(value.toString().trimmed(), Qt::ISODateWithMs);
+    return t.isValid() ? t.time().hour() : -1;
+}
+
+int serverHour()
+{
+    return hourOfServerTime(MDL_Find_Data(QStringLiteral("SELECT ") + serverNowColumn()));
+}
+
+QByteArray workstationKey()
+{
+    if (sodium_init() < 0)
+        return {};
+    const QByteArray pass =
+        machineValue(QStringLiteral("WorkstationKey"), DefaultPassphrase).toString().toUtf8();
+    static const QByteArray context = QByteArrayLiteral("Velor Sysclient.sysCom");
+    QByteArray key(int(crypto_secretbox_KEYBYTES), '\0');
+    crypto_generichash(reinterpret_cast<unsigned char *>(key.data()), size_t(key.size()),
+                       reinterpret_cast<const unsigned char *>(pass.constData()), size_t(pass.size()),
+                       reinterpret_cast<const unsigned char *>(context.constData()), size_t(context.size()));
+    return key;
+}
+
+QString workstationNameCipher(const QString &computerName)
+{
+    return secretEncryptDeterministic(computerName.trimmed().toUpper(), workstationKey());
+}
+
+QString workstationNameDecipher(const QString &cipher)
+{
+    return secretDecrypt(cipher, workstationKey()).value_or(QString());
+}
+
+bool Mdl_Check_Workstation()
+{
+    Cur_ID_Sys = 0;
+    QVariant timeMin, timeMax, now;
+    // A failed read has been reported already and counts as an unknown computer.
+    const QVariant id =
+        MDL_Find_DualData(QStringLiteral("SELECT sysid, TimeMin, TimeMax, ") + serverNowColumn() +
+                              QStringLiteral(" FROM Sysclient WHERE sysCom = ? ORDER BY sysid"),
+                          {workstationNameCipher(Local_Host)}, &timeMin, &timeMax, &now);
+    Cur_ID_Sys = id.toInt();
+    if (!id.isValid()) {
+        MDL_MsgBox(
+            QStringLiteral(
+                "اين كامپيوتر براي سرور ناشناخته مي باشد لطفا در سرور قسمت 'زير سيستمها' پيگيري نماييد"),
+            4, SecurityTitle);
+        return false;
+    }
+    if (!workstationAdmits(hourOfServerTime(now), timeMin.toInt(), timeMax.toInt())) {
+        MDL_MsgBox(QStringLiteral("اين كامپيوتر در اين ساعت اجازه دسترسي به سرور را ندارد لطفا در سرور قسمت "
+                                  "'زير سيستمها' پيگيري نماييد"),
+                   4, SecurityTitle);
+        return false;
+    }
+    return true;
+}

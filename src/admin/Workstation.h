@@ -1,0 +1,33 @@
+#pragma once
+// Which computers may use the shared database, and in which hours. No widgets: refusals
+// go through the message window hook of the data layer.
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+// The start-up check of a client computer (the server machine skips it): looks this
+// computer up in Sysclient, sets Cur_ID_Sys (0 when unknown) and admits it only within
+// its hours by the database server's clock. False means the program must end; the user
+// has already been told why.
+bool Mdl_Check_Workstation();
+
+// The hour rule: admitted from TimeMin:00 to TimeMax:59. TimeMax 24 never limits the end
+// of the day; a window that crosses midnight (TimeMin above TimeMax) admits no hour.
+bool workstationAdmits(int hour, int timeMin, int timeMax);
+
+// The database server's current local time as one select column, on either engine.
+QString serverNowColumn();
+// The hour (0..23) of a value read from serverNowColumn(); -1 when it is not a time.
+int hourOfServerTime(const QVariant &value);
+// The database server's current hour; -1 when it cannot be read (already reported).
+int serverHour();
+
+// Sysclient.sysCom: the name trimmed and upper-cased, then enciphered deterministically,
+// so that equal names compare equal in SQL. Every machine must agree on the key.
+QString workstationNameCipher(const QString &computerName);
+// The name back; empty when the text is not a cipher under this key.
+QString workstationNameDecipher(const QString &cipher);
+// 32 bytes derived from the machine-wide setting WorkstationKey (a passphrase whose
+// default is the same on every machine).
+QByteArray workstationKey();
