@@ -1,12 +1,23 @@
 #include "FormKeys.h"
 
+#include "FormFramework.h"
+#include "InputLanguage.h"
+
 #include <QAbstractButton>
 #include <QChildEvent>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMetaMethod>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextEdit>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
+
+const char *const cancelRoleProperty = "velorCancelRole";
 
 // Only a button a person could press counts: a hidden "خير" must not answer a question.
 QAbstractButton *usable(QWidget *form, const char *name)
@@ -15,33 +26,137 @@ QAbstractButton *usable(QWidget *form, const char *name)
     return b && b->isEnabled() && b->isVisibleTo(form) ? b : nullptr;
 }
 
-bool press(QWidget *form, std::initializer_list<const char *> names)
+// The buttons a Ctrl key stands for, in the order they are tried.
+QList<QAbstractButton *> buttonsFor(QWidget *form, int key)
 {
-    bool any = false;
-    for (const char *n : names)
-        if (QAbstractButton *b = usable(form, n)) {
-            b->click();
-            any = true;
-        }
-    return any;
+    QList<QAbstractButton *> out;
+    auto add = [&](const char *name) {
+        if (QAbstractButton *b = usable(form, name))
+            out << b;
+    };
+    switch (key) {
+    case Qt::Key_S:
+        add("cmdSave");
+        break;
+    case Qt::Key_N:
+        // New wins over the detail list's New; "خير" of a question comes after.
+        if (usable(form, "cmdNew"))
+            add("cmdNew");
+        else
+            add("cmdSNew");
+        add("cmdNO");
+        break;
+    case Qt::Key_E:
+        add("cmdEdit");
+        add("cmdSEdit");
+        break;
+    case Qt::Key_D:
+        add("cmdDelete");
+        add("cmdSDelete");
+        break;
+    case Qt::Key_P:
+        add("cmdPrint");
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        add("cmdSelect");
+        add("cmdOK");
+        break;
+    case Qt::Key_F:
+        add("cmdFind");
+        break;
+    case Qt::Key_B:
+        add("cmdBGN");
+        break;
+    default:
+        break;
+    }
+    return out;
+}
+
+bool isCommandKey(int key)
+{
+    switch (key) {
+    case Qt::Key_S:
+    case Qt::Key_N:
+    case Qt::Key_E:
+    case Qt::Key_D:
+    case Qt::Key_P:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_F:
+    case Qt::Key_B:
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct PendingHotkey
+{
+    QPointer<QWidget> form;
+    int key = 0;
+};
+
+PendingHotkey &pending()
+{
+    static PendingHotkey p;
+    return p;
+}
+
+QTimer &hotkeyTimer()
+{
+    static QTimer *t = [] {
+        auto *timer = new QTimer;
+        timer->setSingleShot(true);
+        timer->setInterval(1);
+        QObject::connect(timer, &QTimer::timeout, [] { Mdl_Hotkey_Run(); });
+        return timer;
+    }();
+    return *t;
+}
+
+// A Ctrl key typed with a Persian layout (the system's) arrives as a Persian letter.
+int latinKey(const QKeyEvent *k)
+{
+    const int key = k->key();
+    if (key >= 0x0600 && key <= 0x06FF)
+        if (const int latin = latinKeyForPersian(QChar(key)))
+            return latin;
+    return key;
 }
 
 class FormKeyFilter : public QObject
 {
 public:
-    explicit FormKeyFilter(QWidget *form) : QObject(form), m_form(form) { watch(form); }
+    explicit FormKeyFilter(QWidget *form) : QObject(form), m_form(form)
+    {
+        setObjectName(QStringLiteral("velorFormKeys"));
+        watch(form);
+    }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::ChildAdded) {
             if (auto *w = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child()))
                 watch(w);
-        } else if (event->type() == QEvent::KeyPress) {
-            auto *k = static_cast<QKeyEvent *>(event);
-            if (runFormHotkey(m_form, k->key(), k->modifiers() & ~Qt::KeypadModifier))
-                return true;
+            return false;
         }
-        return QObject::eventFilter(watched, event);
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        // Keys of a child window (a picker, an open list) belong to that window.
+        auto *target = qobject_cast<QWidget *>(watched);
+        if (!target || target->window() != m_form)
+            return false;
+        auto *k = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
+        if (k->key() == Qt::Key_F12)
+            return Mdl_Hotkey(m_form, Qt::Key_F12);
+        if (mods == Qt::ControlModifier)
+            return Mdl_Hotkey(m_form, latinKey(k));
+        if (k->key() == Qt::Key_Escape && mods == Qt::NoModifier)
+            return pressCancelRole(m_form);
+        return false;
     }
 
 private:
@@ -54,11 +169,162 @@ private:
     QWidget *m_form;
 };
 
+bool isEmptyText(QWidget *w)
+{
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        return e->text().isEmpty();
+    if (auto *t = qobject_cast<QPlainTextEdit *>(w))
+        return t->toPlainText().isEmpty();
+    if (auto *t = qobject_cast<QTextEdit *>(w))
+        return t->toPlainText().isEmpty();
+    return false;
+}
+
+bool canTakeFocus(QWidget *w)
+{
+    return w && w->isEnabled() && w->isVisible() && w->focusPolicy() != Qt::NoFocus;
+}
+
 } // namespace
+
+// Enter moves along a chain of fields; composite fields (date, lookup) say "done" through
+// their KeyLost signal instead of a plain Enter.
+class EnterChain : public QObject
+{
+    Q_OBJECT
+
+public:
+    EnterChain(const QList<QWidget *> &fields, QWidget *last, bool needText)
+        : QObject(fields.isEmpty() ? last : fields.first()), m_last(last), m_needText(needText)
+    {
+        setObjectName(QStringLiteral("velorEnterChain"));
+        for (QWidget *f : fields)
+            m_fields << f;
+        const int slot = staticMetaObject.indexOfSlot("fieldDone()");
+        for (QWidget *f : fields) {
+            const int signal = f->metaObject()->indexOfSignal("KeyLost()");
+            if (signal >= 0)
+                QMetaObject::connect(f, signal, this, slot);
+            else
+                f->installEventFilter(this);
+        }
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *k = static_cast<QKeyEvent *>(event);
+        if ((k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) ||
+            (k->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        auto *w = static_cast<QWidget *>(watched);
+        // A multi-line box keeps its Enter for new lines.
+        if (qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QTextEdit *>(w))
+            return false;
+        if (m_needText && isEmptyText(w))
+            return true;
+        moveOn(w);
+        return true;
+    }
+
+public slots:
+    void fieldDone()
+    {
+        if (auto *w = qobject_cast<QWidget *>(sender()))
+            moveOn(w);
+    }
+
+private:
+    void moveOn(QWidget *from)
+    {
+        int i = -1;
+        for (int j = 0; j < m_fields.size(); ++j)
+            if (m_fields.at(j) == from)
+                i = j;
+        for (int j = i + 1; j < m_fields.size(); ++j)
+            if (canTakeFocus(m_fields.at(j))) {
+                m_fields.at(j)->setFocus(Qt::TabFocusReason);
+                return;
+            }
+        if (canTakeFocus(m_last))
+            m_last->setFocus(Qt::TabFocusReason);
+    }
+
+    QList<QPointer<QWidget>> m_fields;
+    QPointer<QWidget> m_last;
+    bool m_needText;
+};
 
 void installFormKeys(QWidget *form)
 {
-    new FormKeyFilter(form);
+    if (form && !form->findChild<QObject *>(QStringLiteral("velorFormKeys"), Qt::FindDirectChildrenOnly))
+        new FormKeyFilter(form);
+}
+
+bool Mdl_Hotkey(QWidget *form, int key)
+{
+    if (!form || key == Qt::Key_Control)
+        return false;
+    if (key == Qt::Key_F12) {
+        if (usable(form, "cmdExit"))
+            Mdl_Form_Close(form);
+        return true;
+    }
+    if (!isCommandKey(key))
+        return false;
+    // The field being left completes its own rules before the command runs.
+    for (QAbstractButton *b : buttonsFor(form, key))
+        b->setFocus(Qt::ShortcutFocusReason);
+    if (pending().key != 0)
+        Mdl_Hotkey_Run();
+    pending() = {form, key};
+    hotkeyTimer().start();
+    return true;
+}
+
+void Mdl_Hotkey_Run()
+{
+    const PendingHotkey p = pending();
+    pending() = {};
+    hotkeyTimer().stop();
+    if (!p.form || p.key == 0)
+        return;
+    // Enabled at this moment: the focus change may have changed the form.
+    for (QAbstractButton *b : buttonsFor(p.form, p.key))
+        b->click();
+}
+
+bool pressCancelRole(QWidget *form)
+{
+    QWidget *role = cancelRole(form);
+    if (!role)
+        return false;
+    if (auto *b = qobject_cast<QAbstractButton *>(role))
+        if (b->isEnabled() && b->isVisibleTo(form))
+            b->click();
+    return true;
+}
+
+void setCancelRole(QWidget *form, QWidget *button)
+{
+    if (form)
+        form->setProperty(cancelRoleProperty, button ? button->objectName() : QString());
+}
+
+QWidget *cancelRole(QWidget *form)
+{
+    if (!form)
+        return nullptr;
+    const QString name = form->property(cancelRoleProperty).toString();
+    return name.isEmpty() ? nullptr : form->findChild<QWidget *>(name);
+}
+
+void setEnterOrder(const QList<QWidget *> &fields, QWidget *last, bool needText)
+{
+    if (fields.isEmpty() && !last)
+        return;
+    new EnterChain(fields, last, needText);
 }
 
 bool runFormHotkey(QWidget *form, int key, Qt::KeyboardModifiers modifiers)
@@ -68,27 +334,12 @@ bool runFormHotkey(QWidget *form, int key, Qt::KeyboardModifiers modifiers)
             form->close();
         return true;
     }
-    if (modifiers != Qt::ControlModifier)
+    if (modifiers != Qt::ControlModifier || !isCommandKey(key))
         return false;
-    switch (key) {
-    case Qt::Key_S:
-        return press(form, {"cmdSave"});
-    case Qt::Key_N:
-        return press(form, {usable(form, "cmdNew") ? "cmdNew" : "cmdSNew", "cmdNO"});
-    case Qt::Key_E:
-        return press(form, {"cmdEdit", "cmdSEdit"});
-    case Qt::Key_D:
-        return press(form, {"cmdDelete", "cmdSDelete"});
-    case Qt::Key_P:
-        return press(form, {"cmdPrint"});
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return press(form, {"cmdSelect", "cmdOK"});
-    case Qt::Key_F:
-        return press(form, {"cmdFind"});
-    case Qt::Key_B:
-        return press(form, {"cmdBGN"});
-    default:
-        return false;
-    }
+    const QList<QAbstractButton *> buttons = buttonsFor(form, key);
+    for (QAbstractButton *b : buttons)
+        b->click();
+    return !buttons.isEmpty();
 }
+
+#include "FormKeys.moc"

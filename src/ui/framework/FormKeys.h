@@ -6,6 +6,7 @@
 // cmdExit while browsing). A Ctrl key typed with the program's or the system's Persian
 // layout counts by its Latin key.
 
+#include <QList>
 #include <Qt>
 
 class QWidget;
@@ -24,6 +25,11 @@ bool pressCancelRole(QWidget *form);
 // Gives the cancel role (Esc) to `button` of its form.
 void setCancelRole(QWidget *form, QWidget *button);
 QWidget *cancelRole(QWidget *form);
+
+// Enter moves through `fields` in this order (disabled ones skipped), and from the last to
+// `last` (cmdSave, say). With `needText` an empty text box keeps the focus. Fields with a
+// KeyLost() signal (date, lookup) move on when they raise it instead.
+void setEnterOrder(const QList<QWidget *> &fields, QWidget *last, bool needText = true);
 
 // Back-compat for the message windows: immediate press, no deferral.
 bool runFormHotkey(QWidget *form, int key, Qt::KeyboardModifiers modifiers);

@@ -1,5 +1,6 @@
 #include "Framework.h"
 
+#include "InputLanguage.h"
 #include "UiHooks.h"
 #include "frmError.h"
 #include "frmMsgBox.h"
@@ -9,6 +10,7 @@
 
 void installFrameworkHooks()
 {
+    InputLanguage::instance().install();
     UiHooks &h = uiHooks();
     h.msgBox = [](const QString &prompt, int type, const QString &title) {
         return frmMsgBox::ask(prompt, type, title);

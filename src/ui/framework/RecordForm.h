@@ -68,12 +68,18 @@ protected:
     // The grid MSH, when the form has one, and its number of data rows.
     QTableView *grid() const;
     int gridRowCount() const;
-    // The code in column 1 of the current grid row (0 when none).
+    // The code in column 1 of a grid row / of the current row (0 when none).
+    qint64 gridCode(int row) const;
     qint64 currentGridCode() const;
+    // Makes the first row current and loads it (code 0 when the grid is empty).
+    void loadFirstRow();
+    // Makes the row holding `code` current and loads it, when it has been fetched.
+    void selectGridCode(qint64 code);
 
     // Grid row changes load that row (list forms).
     void followGrid();
 
+    bool event(QEvent *e) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:

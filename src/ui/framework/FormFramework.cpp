@@ -1,0 +1,398 @@
+#include "FormFramework.h"
+
+#include "FormKeys.h"
+#include "Globals.h"
+#include "InputLanguage.h"
+#include "Notice.h"
+#include "Rights.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDialog>
+#include <QEvent>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTextEdit>
+
+#include <algorithm>
+
+namespace {
+
+BrowserOpener browserOpener = nullptr;
+ChartOpener chartOpener = nullptr;
+
+const char *const toggledSingles[] = {"cmdEdit", "cmdNew", "cmdSave", "cmdDelete", "cmdCancel", "cmdExit",
+                                      "cmdPrint", "cmdSEdit", "cmdSNew", "cmdSDelete", "MSH"};
+const char *const toggledArrays[] = {"TxT",     "Z_Date",   "Combox",   "CheBox", "ChBox", "PicI",
+                                     "FrameMNU", "Z_Price", "Z_Select", "Z_SH",   "Z_Add", "Z_Meli"};
+const char *const clearedArrays[] = {"TxT",     "Z_Date",   "Combox", "CheBox", "PicI",
+                                     "Z_Price", "Z_Select", "Z_SH",   "Z_Add",  "Z_Meli"};
+
+// The explicit state of the control, not the one inherited from a disabled frame, so that a
+// box inside FrameMNU flips back to exactly what it was.
+void flip(QWidget *w)
+{
+    w->setEnabled(w->testAttribute(Qt::WA_Disabled));
+}
+
+void clearControl(const QString &array, QWidget *w)
+{
+    if (array == QLatin1String("TxT")) {
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->clear();
+        else if (auto *t = qobject_cast<QTextEdit *>(w))
+            t->clear();
+        else if (auto *p = qobject_cast<QPlainTextEdit *>(w))
+            p->clear();
+        else
+            w->setProperty("text", QString());
+    } else if (array == QLatin1String("Z_Date")) {
+        w->setProperty("Text", Date_Today);
+    } else if (array == QLatin1String("Combox")) {
+        if (auto *c = qobject_cast<QComboBox *>(w)) {
+            c->setCurrentIndex(-1);
+            if (c->isEditable())
+                c->clearEditText();
+        }
+    } else if (array == QLatin1String("CheBox")) {
+        if (auto *b = qobject_cast<QAbstractButton *>(w))
+            b->setChecked(false);
+    } else if (array == QLatin1String("PicI")) {
+        if (auto *l = qobject_cast<QLabel *>(w))
+            l->clear();
+        else
+            w->setProperty("picture", QVariant());
+        w->setToolTip(QString());
+    } else if (array == QLatin1String("Z_Price") || array == QLatin1String("Z_Meli")) {
+        w->setProperty("Text", QString());
+    } else {
+        QMetaObject::invokeMethod(w, "Clear", Qt::DirectConnection);
+    }
+}
+
+class Highlighter : public QObject
+{
+public:
+    Highlighter(QWidget *box, bool bold) : QObject(box), m_bold(bold)
+    {
+        setObjectName(QStringLiteral("velorHighlighter"));
+        box->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *w = static_cast<QWidget *>(watched);
+        if (event->type() == QEvent::FocusIn)
+            Mdl_TxT_Focus(w, m_bold);
+        else if (event->type() == QEvent::FocusOut)
+            Mdl_TxT_Lost(w);
+        return false;
+    }
+
+private:
+    bool m_bold;
+};
+
+class DigitFilter : public QObject
+{
+public:
+    explicit DigitFilter(QLineEdit *edit) : QObject(edit), m_edit(edit)
+    {
+        setObjectName(QStringLiteral("velorDigitFilter"));
+        edit->installEventFilter(this);
+        // Pasted or dropped text arrives without key events; the edit keeps what is left.
+        connect(edit, &QLineEdit::textEdited, this, [this](const QString &text) {
+            const QString digits = digitsOnly(text);
+            if (digits != text) {
+                const int cursor = m_edit->cursorPosition() - int(text.size() - digits.size());
+                m_edit->setText(digits);
+                m_edit->setCursorPosition(std::max(0, cursor));
+            }
+        });
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *k = static_cast<QKeyEvent *>(event);
+        if (k->text().size() != 1 || (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            return false;
+        QChar c = k->text().at(0);
+        if (c.unicode() <= 26 || c.category() == QChar::Other_Control)
+            return false;
+        Mdl_Digits(c);
+        if (c.isNull())
+            return true;
+        if (c != k->text().at(0)) {
+            m_edit->insert(QString(c));
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QLineEdit *m_edit;
+};
+
+} // namespace
+
+QList<QWidget *> controlArray(QWidget *form, const QString &name)
+{
+    QList<QPair<int, QWidget *>> found;
+    if (!form)
+        return {};
+    const QString prefix = name + QLatin1Char('_');
+    for (QWidget *w : form->findChildren<QWidget *>()) {
+        const QString n = w->objectName();
+        if (!n.startsWith(prefix))
+            continue;
+        bool ok = false;
+        const int index = QStringView(n).mid(prefix.size()).toInt(&ok);
+        if (ok && index >= 0)
+            found.append({index, w});
+    }
+    std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<QWidget *> out;
+    for (const auto &p : found)
+        out << p.second;
+    return out;
+}
+
+QWidget *namedControl(QWidget *form, const QString &name)
+{
+    return form ? form->findChild<QWidget *>(name) : nullptr;
+}
+
+void Mdl_Obj_Toggle(QWidget *form)
+{
+    if (!form)
+        return;
+    for (const char *n : toggledSingles)
+        if (QWidget *w = namedControl(form, QLatin1String(n)))
+            flip(w);
+    for (const char *a : toggledArrays)
+        for (QWidget *w : controlArray(form, QLatin1String(a)))
+            flip(w);
+
+    QWidget *cancel = namedControl(form, QStringLiteral("cmdCancel"));
+    QWidget *exit = namedControl(form, QStringLiteral("cmdExit"));
+    if (cancel && cancelRole(form) != cancel)
+        setCancelRole(form, cancel);
+    else if (exit)
+        setCancelRole(form, exit);
+
+    const QList<QWidget *> boxes = controlArray(form, QStringLiteral("TxT"));
+    if (!boxes.isEmpty() && boxes.first()->objectName() == QLatin1String("TxT_0") && boxes.first()->isEnabled())
+        boxes.first()->setFocus(Qt::OtherFocusReason);
+}
+
+void Mdl_Obj_Clear(QWidget *form)
+{
+    if (!form)
+        return;
+    for (const char *a : clearedArrays) {
+        const QString array = QLatin1String(a);
+        for (QWidget *w : controlArray(form, array))
+            clearControl(array, w);
+    }
+}
+
+bool Mdl_Form_Show(QWidget *form, bool modal, bool checkRights)
+{
+    if (!form)
+        return false;
+    if (checkRights && !Mdl_User_Form(form->objectName()))
+        return false;
+    MDL_Send_Notice(1, form->windowTitle());
+    auto *dialog = qobject_cast<QDialog *>(form);
+    if (modal && dialog) {
+        dialog->exec();
+    } else {
+        if (modal)
+            form->setWindowModality(Qt::ApplicationModal);
+        form->show();
+    }
+    // The shortcut bar takes the keys again once start-up is over (the login is not).
+    if (!Date_Today.isEmpty())
+        if (auto *main = qobject_cast<QWidget *>(Main_Form.data()))
+            if (QWidget *bar = main->findChild<QWidget *>(QStringLiteral("MDI_SCT_0")))
+                bar->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void Mdl_Form_Close(QWidget *form)
+{
+    if (!form)
+        return;
+    if (!form->close()) {
+        form->activateWindow();
+        form->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void Mdl_Form_Activate(QWidget *form, QWidget *control)
+{
+    if (!form)
+        return;
+    Active_Form = form;
+    if (QWidget *last = form->focusWidget())
+        last->setFocus(Qt::OtherFocusReason);
+    if (control && control->isEnabled())
+        control->setFocus(Qt::OtherFocusReason);
+    if (auto *grid = qobject_cast<QAbstractItemView *>(namedControl(form, QStringLiteral("MSH"))))
+        if (grid->model() && grid->model()->rowCount() > 0 && grid->isEnabled())
+            grid->setFocus(Qt::OtherFocusReason);
+}
+
+namespace {
+std::function<QString(const QString &title, const QString &start, const QString &filter)> &fileAnswer()
+{
+    static std::function<QString(const QString &, const QString &, const QString &)> f;
+    return f;
+}
+} // namespace
+
+void setFileOpenHook(std::function<QString(const QString &, const QString &, const QString &)> hook)
+{
+    fileAnswer() = std::move(hook);
+}
+
+QString Mdl_File_Open(QWidget *parent, const QString &name, const QString &filter, const QString &title,
+                      const QString &folder)
+{
+    const QString caption = title.isEmpty() ? Program_Title : title;
+    QString start = folder;
+    if (!start.isEmpty() && !name.isEmpty() && !start.endsWith(QLatin1Char('/')) && !start.endsWith(QLatin1Char('\\')))
+        start += QLatin1Char('/');
+    start += name;
+    if (fileAnswer())
+        return fileAnswer()(caption, start, filter);
+    // File names are Latin more often than not.
+    const int layout = InputLanguage::instance().layout();
+    Mdl_Keyboard(2);
+    const QString chosen = QFileDialog::getOpenFileName(parent, caption, start, filter, nullptr,
+                                                        QFileDialog::DontUseNativeDialog);
+    Mdl_Keyboard(layout);
+    return chosen;
+}
+
+void setBrowserOpener(BrowserOpener opener)
+{
+    browserOpener = opener;
+}
+
+QString Mdl_Show_Browser(int kind, bool selectable, bool showSave)
+{
+    Sel_Code.clear();
+    if (!Mdl_User_Browse(kind) || !browserOpener)
+        return QString();
+    const QString chosen = browserOpener(kind, selectable, showSave);
+    return selectable ? chosen : QString();
+}
+
+void setChartOpener(ChartOpener opener)
+{
+    chartOpener = opener;
+}
+
+void Mdl_Show_Chart(int kind, const QString &text)
+{
+    if (!Mdl_Can_Report())
+        return;
+    if (chartOpener)
+        chartOpener(kind, text);
+}
+
+QString Mdl_Split(const QString &text, const QString &delimiter, const QString &prefix, const QString &separator,
+                  bool numeric, QVariantList &values)
+{
+    if (text.isEmpty())
+        return QString();
+    const QStringList parts = delimiter.isEmpty() ? QStringList{text} : text.split(delimiter);
+    values.clear();
+    QStringList conditions;
+    for (const QString &part : parts) {
+        if (numeric) {
+            // Val(): the leading number of the text, 0 when there is none.
+            static const QRegularExpression lead(QStringLiteral("^\\s*[-+]?\\d*\\.?\\d+"));
+            const auto m = lead.match(part);
+            values << (m.hasMatch() ? m.captured().trimmed().toDouble() : 0.0);
+        } else {
+            values << part;
+        }
+        conditions << prefix + QStringLiteral(" = ?");
+    }
+    return conditions.join(separator);
+}
+
+void Mdl_TxT_Focus(QWidget *textBox, bool bold)
+{
+    if (!textBox)
+        return;
+    if (auto *e = qobject_cast<QLineEdit *>(textBox))
+        e->selectAll();
+    const QString cls = QString::fromLatin1(textBox->metaObject()->className());
+    textBox->setStyleSheet(cls + QStringLiteral("{background-color: rgb(245, 254, 211);%1}")
+                                     .arg(bold ? QStringLiteral(" font-weight: bold;") : QString()));
+}
+
+void Mdl_TxT_Lost(QWidget *textBox)
+{
+    if (!textBox)
+        return;
+    const QString cls = QString::fromLatin1(textBox->metaObject()->className());
+    // White only while enabled: a locked box keeps the skin's disabled look.
+    textBox->setStyleSheet(cls + QStringLiteral(":enabled{background-color: white; font-weight: normal;}"));
+}
+
+void installTxTHighlight(QWidget *textBox, bool bold)
+{
+    if (textBox && !textBox->findChild<QObject *>(QStringLiteral("velorHighlighter"), Qt::FindDirectChildrenOnly))
+        new Highlighter(textBox, bold);
+}
+
+void Mdl_Digits(QChar &keyChar)
+{
+    const char16_t u = keyChar.unicode();
+    if (u <= 26)
+        return;
+    if (u >= u'0' && u <= u'9')
+        return;
+    if (u >= 0x06F0 && u <= 0x06F9) { // Persian
+        keyChar = QChar(u'0' + (u - 0x06F0));
+        return;
+    }
+    if (u >= 0x0660 && u <= 0x0669) { // Arabic-Indic
+        keyChar = QChar(u'0' + (u - 0x0660));
+        return;
+    }
+    keyChar = QChar();
+}
+
+QString digitsOnly(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c.unicode() <= 26)
+            continue;
+        Mdl_Digits(c);
+        if (!c.isNull())
+            out += c;
+    }
+    return out;
+}
+
+void makeDigitsOnly(QWidget *lineEdit)
+{
+    auto *e = qobject_cast<QLineEdit *>(lineEdit);
+    if (e && !e->findChild<QObject *>(QStringLiteral("velorDigitFilter"), Qt::FindDirectChildrenOnly))
+        new DigitFilter(e);
+}

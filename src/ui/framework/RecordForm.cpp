@@ -1,0 +1,273 @@
+#include "RecordForm.h"
+
+#include "DataBank.h"
+#include "FormFramework.h"
+#include "FormKeys.h"
+#include "Globals.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+RecordForm::RecordForm(QWidget *parent) : QDialog(parent)
+{
+}
+
+bool RecordForm::isEditing() const
+{
+    QWidget *save = findChild<QWidget *>(QStringLiteral("cmdSave"));
+    return save && !save->testAttribute(Qt::WA_Disabled);
+}
+
+void RecordForm::cmdNew_Click()
+{
+    m_code = 0;
+    Mdl_Obj_Toggle(this);
+    Mdl_Obj_Clear(this);
+    proposeCodes();
+}
+
+void RecordForm::cmdEdit_Click()
+{
+    if (grid() && gridRowCount() == 0)
+        return;
+    if (m_code <= 0)
+        return;
+    Mdl_Obj_Toggle(this);
+}
+
+void RecordForm::cmdSave_Click()
+{
+    // The field being left completes its own rules (a date's year, a lookup's title) first.
+    if (QWidget *save = findChild<QWidget *>(QStringLiteral("cmdSave")))
+        save->setFocus(Qt::OtherFocusReason);
+    if (!checkInput())
+        return;
+    if (!S_Data(m_code))
+        return;
+    const qint64 saved = m_code;
+    Mdl_Obj_Toggle(this);
+    if (grid()) {
+        SMA();
+        selectGridCode(saved);
+    }
+    afterSave();
+}
+
+void RecordForm::cmdCancel_Click()
+{
+    Mdl_Obj_Toggle(this);
+    if (!grid()) {
+        m_code = 0;
+    } else {
+        if (m_code <= 0 && gridRowCount() > 0)
+            m_code = gridCode(0);
+        if (m_code > 0)
+            L_Data(m_code);
+        else
+            Mdl_Obj_Clear(this);
+    }
+    if (QWidget *n = findChild<QWidget *>(QStringLiteral("cmdNew")); n && n->isEnabled())
+        n->setFocus(Qt::OtherFocusReason);
+}
+
+void RecordForm::cmdDelete_Click()
+{
+    if (gridRowCount() == 0 || m_code <= 0 || m_table.isEmpty())
+        return;
+    const QString sql = QStringLiteral("Delete from %1 Where %2 = ?").arg(m_table, m_keyColumn);
+    if (MDL_Delete_Recordset(deleteName(), sql, {m_code})) {
+        m_code = 0;
+        SMA();
+    }
+}
+
+void RecordForm::cmdExit_Click()
+{
+    Mdl_Form_Close(this);
+}
+
+void RecordForm::openOnRecord(qint64 handedOverCode)
+{
+    if (grid()) {
+        SMA();
+        if (handedOverCode > 0)
+            selectGridCode(handedOverCode);
+    } else if (handedOverCode > 0) {
+        m_code = handedOverCode;
+        L_Data(m_code);
+        Mdl_Obj_Toggle(this);
+    } else {
+        cmdNew_Click();
+    }
+}
+
+bool RecordForm::L_Data(qint64)
+{
+    return true;
+}
+
+bool RecordForm::S_Data(qint64)
+{
+    return false;
+}
+
+void RecordForm::SMA()
+{
+    Mdl_Obj_Clear(this);
+    loadFirstRow();
+}
+
+bool RecordForm::checkInput()
+{
+    return true;
+}
+
+void RecordForm::proposeCodes()
+{
+    if (m_table.isEmpty() || m_keyColumn.isEmpty())
+        return;
+    if (auto *key = findChild<QLineEdit *>(QStringLiteral("TxT_0")))
+        key->setText(MDL_Max_Data(m_keyColumn, m_table, 1).toString());
+}
+
+void RecordForm::setRecordTable(const QString &table, const QString &keyColumn, const QString &deleteName)
+{
+    m_table = table;
+    m_keyColumn = keyColumn;
+    m_deleteName = deleteName;
+}
+
+QString RecordForm::deleteName() const
+{
+    return m_deleteName.isEmpty() ? QString::number(m_code) : m_deleteName;
+}
+
+void RecordForm::wireStandardButtons(bool boldTextBoxes)
+{
+    struct Wire
+    {
+        const char *name;
+        void (RecordForm::*handler)();
+    };
+    static const Wire wires[] = {
+        {"cmdNew", &RecordForm::cmdNew_Click},       {"cmdEdit", &RecordForm::cmdEdit_Click},
+        {"cmdSave", &RecordForm::cmdSave_Click},     {"cmdCancel", &RecordForm::cmdCancel_Click},
+        {"cmdDelete", &RecordForm::cmdDelete_Click}, {"cmdExit", &RecordForm::cmdExit_Click},
+    };
+    for (const Wire &w : wires)
+        if (auto *b = findChild<QAbstractButton *>(QLatin1String(w.name))) {
+            auto handler = w.handler;
+            connect(b, &QAbstractButton::clicked, this, [this, handler] { (this->*handler)(); });
+            // Enter in a text box moves on; it never presses a default button.
+            if (auto *p = qobject_cast<QPushButton *>(b))
+                p->setAutoDefault(false);
+        }
+    for (QWidget *box : controlArray(this, QStringLiteral("TxT")))
+        installTxTHighlight(box, boldTextBoxes);
+    installFormKeys(this);
+    if (QWidget *exit = findChild<QWidget *>(QStringLiteral("cmdExit")))
+        setCancelRole(this, isEditing() ? findChild<QWidget *>(QStringLiteral("cmdCancel")) : exit);
+    else if (QWidget *cancel = findChild<QWidget *>(QStringLiteral("cmdCancel")))
+        setCancelRole(this, cancel);
+}
+
+void RecordForm::setEnterOrder(const QList<QWidget *> &fields, bool needText)
+{
+    ::setEnterOrder(fields, findChild<QWidget *>(QStringLiteral("cmdSave")), needText);
+}
+
+QTableView *RecordForm::grid() const
+{
+    return findChild<QTableView *>(QStringLiteral("MSH"));
+}
+
+int RecordForm::gridRowCount() const
+{
+    QTableView *g = grid();
+    return g && g->model() ? g->model()->rowCount() : 0;
+}
+
+qint64 RecordForm::gridCode(int row) const
+{
+    QTableView *g = grid();
+    if (!g || !g->model() || row < 0 || row >= g->model()->rowCount())
+        return 0;
+    return g->model()->index(row, 1).data(Qt::EditRole).toLongLong();
+}
+
+qint64 RecordForm::currentGridCode() const
+{
+    QTableView *g = grid();
+    return g ? gridCode(g->currentIndex().row()) : 0;
+}
+
+void RecordForm::loadFirstRow()
+{
+    QTableView *g = grid();
+    if (!g || gridRowCount() == 0) {
+        m_code = 0;
+        return;
+    }
+    g->setCurrentIndex(g->model()->index(0, 1));
+    m_code = gridCode(0);
+    if (m_code > 0)
+        L_Data(m_code);
+}
+
+void RecordForm::selectGridCode(qint64 code)
+{
+    QTableView *g = grid();
+    if (!g || code <= 0)
+        return;
+    // Only the rows fetched so far: a record far down a long list stays where it is.
+    for (int r = 0; r < gridRowCount(); ++r)
+        if (gridCode(r) == code) {
+            g->setCurrentIndex(g->model()->index(r, 1));
+            g->scrollTo(g->currentIndex());
+            m_code = code;
+            L_Data(code);
+            return;
+        }
+}
+
+void RecordForm::followGrid()
+{
+    QTableView *g = grid();
+    if (!g || !g->selectionModel())
+        return;
+    connect(g->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (!current.isValid() || isEditing())
+                    return;
+                const qint64 c = gridCode(current.row());
+                if (c > 0 && c != m_code) {
+                    m_code = c;
+                    L_Data(c);
+                }
+            });
+}
+
+bool RecordForm::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        Active_Form = this;
+    return QDialog::event(e);
+}
+
+void RecordForm::closeEvent(QCloseEvent *event)
+{
+    // While a record is being edited only Save or Cancel leaves it: the close box must not
+    // throw typed values away.
+    QWidget *exit = findChild<QWidget *>(QStringLiteral("cmdExit"));
+    if (isEditing() && exit && exit->testAttribute(Qt::WA_Disabled)) {
+        event->ignore();
+        return;
+    }
+    if (!grid())
+        m_code = 0;
+    QDialog::closeEvent(event);
+}
