@@ -180,9 +180,17 @@ bool isEmptyText(QWidget *w)
     return false;
 }
 
-bool canTakeFocus(QWidget *w)
+// A composite field (the date's three boxes) takes the focus in its first box.
+QWidget *focusTarget(QWidget *w)
 {
-    return w && w->isEnabled() && w->isVisible() && w->focusPolicy() != Qt::NoFocus;
+    if (!w || !w->isEnabled() || !w->isVisible())
+        return nullptr;
+    if (w->focusPolicy() != Qt::NoFocus || w->focusProxy())
+        return w;
+    for (QWidget *child : w->findChildren<QWidget *>())
+        if (child->isEnabled() && child->isVisible() && child->focusPolicy() != Qt::NoFocus)
+            return child;
+    return nullptr;
 }
 
 } // namespace
@@ -243,12 +251,12 @@ private:
             if (m_fields.at(j) == from)
                 i = j;
         for (int j = i + 1; j < m_fields.size(); ++j)
-            if (canTakeFocus(m_fields.at(j))) {
-                m_fields.at(j)->setFocus(Qt::TabFocusReason);
+            if (QWidget *target = focusTarget(m_fields.at(j))) {
+                target->setFocus(Qt::TabFocusReason);
                 return;
             }
-        if (canTakeFocus(m_last))
-            m_last->setFocus(Qt::TabFocusReason);
+        if (QWidget *target = focusTarget(m_last))
+            target->setFocus(Qt::TabFocusReason);
     }
 
     QList<QPointer<QWidget>> m_fields;

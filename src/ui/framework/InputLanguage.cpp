@@ -74,10 +74,12 @@ bool InputLanguage::eventFilter(QObject *watched, QEvent *event)
         return false;
     auto *k = static_cast<QKeyEvent *>(event);
     const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
-    // Alt+Shift switches the language, as the desktop's own switch would.
-    if ((k->key() == Qt::Key_Shift && mods == (Qt::AltModifier | Qt::ShiftModifier)) ||
-        (k->key() == Qt::Key_Alt && mods == (Qt::AltModifier | Qt::ShiftModifier))) {
-        if (watched == QApplication::focusWidget() || watched == QApplication::activeWindow()) {
+    // Alt+Shift switches the language, as the desktop's own switch would. A modifier key's
+    // own press does not count itself among the modifiers.
+    if ((k->key() == Qt::Key_Shift && mods == Qt::AltModifier) || (k->key() == Qt::Key_Alt && mods == Qt::ShiftModifier)) {
+        // Once per key press, however far it propagates.
+        QObject *first = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        if (watched == first) {
             toggle();
             return false;
         }
