@@ -161,6 +161,37 @@ bool upgradeTo13910122(QSqlDatabase db)
     return s.finish(QStringLiteral("MDL_Update_Schema"));
 }
 
+// One shortcut row per user and button: the bar places each row by its own number, so a
+// second row for the same button could only hide behind the first.
+const QString ShortcutKeyName = QStringLiteral("UQ_User_SC_ID_U_Index_Sc");
+
+QString shortcutKeySql()
+{
+    return QStringLiteral("CREATE UNIQUE INDEX %1 ON User_SC (ID_U, Index_Sc)").arg(ShortcutKeyName);
+}
+
+bool hasIndex(QSqlDatabase &db, const QString &name)
+{
+    const bool pg = db.driverName() == QLatin1String("QPSQL");
+    QSqlQuery q(db);
+    q.prepare(pg ? QStringLiteral("SELECT 1 FROM pg_indexes WHERE schemaname = current_schema() AND indexname = ?")
+                 : QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"));
+    q.addBindValue(pg ? name.toLower() : name);
+    return q.exec() && q.next();
+}
+
+// Databases made before the key: of duplicated rows the one added first stays.
+bool upgradeShortcutKey(QSqlDatabase db)
+{
+    if (hasIndex(db, ShortcutKeyName))
+        return true;
+    Stage s(db);
+    s.exec(QStringLiteral("DELETE FROM User_SC WHERE ID_SC NOT IN "
+                          "(SELECT MIN(ID_SC) FROM User_SC GROUP BY ID_U, Index_Sc)"));
+    s.exec(shortcutKeySql());
+    return s.finish(QStringLiteral("MDL_Update_Schema"));
+}
+
 } // namespace
 
 bool installSchema(QSqlDatabase &db, QString *error)
@@ -179,6 +210,7 @@ bool installSchema(QSqlDatabase &db, QString *error)
             break;
         }
     }
+    ok = ok && run(db, shortcutKeySql(), {}, error);
     ok = ok && run(db,
                    QStringLiteral("INSERT INTO D_Setting (ID_ST, Name_Company, Add_Company, DM_VX1, DM_VX2, DID_D_VX1, "
                                   "DM_SX1, DM_SX2, DID_D_SX1, Pic_Dir, IS_Dir) VALUES (-10, '', '', '', '', '', '', '', "
@@ -240,6 +272,9 @@ bool MDL_Update_Schema()
         if (ok)
             reached = Schema_Date_Current;
     }
+
+    // Keys that do not belong to a schema date: checked at every start.
+    upgradeShortcutKey(db);
 
     const int order = compareVersions(dbVersion, program);
     if (!dbVersion.isEmpty() && order > 0) {

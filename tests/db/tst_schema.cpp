@@ -89,6 +89,14 @@ private slots:
         MessageRecorder quiet;
         QVERIFY(!MDL_Command_Recordset(QStringLiteral("INSERT INTO PUser (Code_U, Name_U) VALUES (7, 'x')")));
         QCOMPARE(quiet.messages.size(), 1); // Code_U is unique
+
+        // One shortcut row per user and button.
+        const QVariant id = MDL_Find_Data(QStringLiteral("SELECT ID_U FROM PUser WHERE Code_U = 7"));
+        const QString addShortcut = QStringLiteral("INSERT INTO User_SC (ID_U, Index_Sc, Caption) VALUES (?, ?, ?)");
+        QVERIFY(MDL_Command_Recordset(addShortcut, {id, 12, QStringLiteral("الف")}));
+        QVERIFY(MDL_Command_Recordset(addShortcut, {id, 13, QStringLiteral("ب")}));
+        QVERIFY(!MDL_Command_Recordset(addShortcut, {id, 12, QStringLiteral("ج")}));
+        QCOMPARE(quiet.messages.size(), 2);
     }
 
     void functions_data()

@@ -184,6 +184,30 @@ private slots:
         QCOMPARE(versionDate(), Schema_Date_Current);
     }
 
+    void duplicateShortcutsGiveWayToTheKey_data() { addEngineRows(); }
+    void duplicateShortcutsGiveWayToTheKey()
+    {
+        QFETCH(QString, engine);
+        QString why;
+        REQUIRE(openTestDatabase(engine, &why), why);
+        QVERIFY(sql(QStringLiteral("DROP INDEX UQ_User_SC_ID_U_Index_Sc")));
+        QVERIFY(sql(QStringLiteral("INSERT INTO PUser (Code_U, Name_U) VALUES (5, 'u')")));
+        const QVariant id = MDL_Find_Data(QStringLiteral("SELECT ID_U FROM PUser"));
+        const QString add = QStringLiteral("INSERT INTO User_SC (ID_U, Index_Sc, Caption) VALUES (?, ?, ?)");
+        QVERIFY(MDL_Command_Recordset(add, {id, 3, QStringLiteral("first")}));
+        QVERIFY(MDL_Command_Recordset(add, {id, 3, QStringLiteral("second")}));
+        QVERIFY(MDL_Command_Recordset(add, {id, 4, QStringLiteral("other")}));
+
+        MessageRecorder r;
+        QVERIFY(MDL_Update_Schema());
+        QCOMPARE(r.messages.size() + r.errorHeadlines.size(), 0);
+        QCOMPARE(MDL_Find_Data(QStringLiteral("SELECT count(*) FROM User_SC")).toInt(), 2);
+        QCOMPARE(MDL_Find_Data(QStringLiteral("SELECT Caption FROM User_SC WHERE Index_Sc = 3")).toString(),
+                 QStringLiteral("first"));
+        QVERIFY(!MDL_Command_Recordset(add, {id, 4, QStringLiteral("again")}));
+        QCOMPARE(r.messages.size(), 1);
+    }
+
     void newerDatabaseAsks_data()
     {
         QTest::addColumn<QString>("engine");
