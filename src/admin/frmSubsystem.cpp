@@ -1,0 +1,229 @@
+#include "frmSubsystem.h"
+
+#include "CheckInput.h"
+#include "DataBank.h"
+#include "FormFramework.h"
+#include "Globals.h"
+#include "MdlGraphic.h"
+#include "Rights.h"
+#include "UiHooks.h"
+#include "Workstation.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton *button(QWidget *parent, const char *name, const QString &caption, bool enabled)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setEnabled(enabled);
+    return b;
+}
+
+} // namespace
+
+frmSubsystem::frmSubsystem(QWidget *parent) : RecordForm(parent)
+{
+    setObjectName(QStringLiteral("frmSubsystem"));
+    setWindowTitle(QStringLiteral("تعريف زير سيستمهاي شبكه"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+
+    const int lengths[] = {50, 50, 2, 2};
+    for (int i = 0; i < 4; ++i) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QStringLiteral("TxT_%1").arg(i));
+        e->setMaxLength(lengths[i]);
+        e->setEnabled(false);
+        m_txt << e;
+    }
+    // Computer names are Latin host names.
+    m_txt[0]->setLayoutDirection(Qt::LeftToRight);
+    for (int i : {2, 3}) {
+        makeDigitsOnly(m_txt[i]);
+        m_txt[i]->setMaximumWidth(48);
+        m_txt[i]->setAlignment(Qt::AlignCenter);
+    }
+
+    auto *fields = new QGridLayout;
+    auto label = [this](const QString &text, QLineEdit *buddy) {
+        auto *l = new QLabel(text, this);
+        l->setBuddy(buddy);
+        return l;
+    };
+    fields->addWidget(label(QStringLiteral("نام كامپيوتر:"), m_txt[0]), 0, 0);
+    fields->addWidget(m_txt[0], 0, 1, 1, 4);
+    fields->addWidget(label(QStringLiteral("واحد:"), m_txt[1]), 1, 0);
+    fields->addWidget(m_txt[1], 1, 1, 1, 4);
+    fields->addWidget(label(QStringLiteral("ساعت مجاز براي اتصال به سرور از:"), m_txt[2]), 2, 0);
+    fields->addWidget(m_txt[2], 2, 1);
+    fields->addWidget(label(QStringLiteral("الي ساعت:"), m_txt[3]), 2, 2);
+    fields->addWidget(m_txt[3], 2, 3);
+    fields->setColumnStretch(4, 1);
+
+    m_model = new QStandardItemModel(0, 6, this);
+    m_model->setHorizontalHeaderLabels({QStringLiteral("رديف"), QStringLiteral("كد"),
+                                        QStringLiteral("نام كامپيوتر"), QStringLiteral("واحد"),
+                                        QStringLiteral("ساعت مجاز"), QStringLiteral("ساعت مجاز")});
+    auto *grid = new QTableView(this);
+    grid->setObjectName(QStringLiteral("MSH"));
+    grid->setModel(m_model);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->hide();
+    // 500, 0, 2500, 3000, 500, 500 twips: the identifier is hidden.
+    grid->setColumnWidth(0, 40);
+    grid->setColumnHidden(1, true);
+    grid->setColumnWidth(2, 170);
+    grid->setColumnWidth(3, 200);
+    grid->setColumnWidth(4, 70);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->setMinimumHeight(160);
+    grid->installEventFilter(this);
+    connect(grid, &QTableView::doubleClicked, this, [this] { cmdEdit_Click(); });
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(button(this, "cmdNew", QStringLiteral("جديد"), true));
+    buttons->addWidget(button(this, "cmdEdit", QStringLiteral("اصلاح"), true));
+    buttons->addWidget(button(this, "cmdDelete", QStringLiteral("حذف"), true));
+    buttons->addWidget(button(this, "cmdSave", QStringLiteral("ذخيره"), false));
+    buttons->addWidget(button(this, "cmdCancel", QStringLiteral("انصراف"), false));
+    buttons->addStretch();
+    buttons->addWidget(button(this, "cmdExit", QStringLiteral("خروج"), true));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addWidget(grid, 1);
+    layout->addLayout(buttons);
+    resize(620, 420);
+
+    setRecordTable(QStringLiteral("Sysclient"), QStringLiteral("sysid"));
+    wireStandardButtons();
+    followGrid();
+    setEnterOrder({m_txt.begin(), m_txt.end()}, true);
+
+    if (!Mdl_User_FormLoad(this))
+        return;
+    MDL_Apply_Skin(this, Skin_Form);
+    openOnRecord(0);
+}
+
+bool frmSubsystem::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == grid() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (gridRowCount() > 0)
+                cmdEdit_Click();
+            else if (QWidget *n = findChild<QWidget *>(QStringLiteral("cmdNew")))
+                n->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    return RecordForm::eventFilter(watched, event);
+}
+
+void frmSubsystem::SMA()
+{
+    Mdl_Obj_Clear(this);
+    m_model->removeRows(0, m_model->rowCount());
+    Recordset rs;
+    if (MDL_Open_Recordset(
+            rs,
+            QStringLiteral("SELECT sysid, sysCom, Vahed, TimeMin, TimeMax FROM Sysclient ORDER BY sysid"))) {
+        int row = 0;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            const QVariant values[] = {
+                ++row,       rs.field(0), workstationNameDecipher(rs.field(1).toString()),
+                rs.field(2), rs.field(3), rs.field(4)};
+            QList<QStandardItem *> items;
+            for (const QVariant &v : values) {
+                auto *item = new QStandardItem;
+                item->setData(v, Qt::DisplayRole);
+                items << item;
+            }
+            m_model->appendRow(items);
+        }
+    }
+    loadFirstRow();
+}
+
+bool frmSubsystem::L_Data(qint64 id)
+{
+    Mdl_Obj_Clear(this);
+    Recordset rs;
+    if (!MDL_Open_Recordset(
+            rs, QStringLiteral("SELECT sysCom, Vahed, TimeMin, TimeMax FROM Sysclient WHERE sysid = ?"),
+            {id}) ||
+        rs.eof())
+        return false;
+    m_txt[0]->setText(workstationNameDecipher(rs.field(0).toString()));
+    m_txt[1]->setText(rs.field(1).toString());
+    m_txt[2]->setText(rs.field(2).toString());
+    m_txt[3]->setText(rs.field(3).toString());
+    return true;
+}
+
+bool frmSubsystem::refuse(QLineEdit *box, const QString &message)
+{
+    MDL_MsgBox(message, 1, windowTitle());
+    box->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+bool frmSubsystem::checkInput()
+{
+    for (QLineEdit *e : std::as_const(m_txt))
+        if (!MDL_Check_Input(e, 0))
+            return false;
+    const int from = m_txt[2]->text().toInt();
+    const int to = m_txt[3]->text().toInt();
+    if (from > 23)
+        return refuse(m_txt[2], QStringLiteral("ساعت شروع بايد عددي از 0 تا 23 باشد"));
+    if (to > 24)
+        return refuse(m_txt[3], QStringLiteral("ساعت پايان بايد عددي از 0 تا 24 باشد"));
+    if (from > to)
+        return refuse(m_txt[2], QStringLiteral("ساعت شروع نمي تواند بعد از ساعت پايان باشد"));
+    // The start-up check reads the first row of a name: a second one would never count.
+    if (MDL_Find_Data(QStringLiteral("SELECT sysid FROM Sysclient WHERE sysCom = ? AND sysid <> ?"),
+                      {workstationNameCipher(m_txt[0]->text()), code()})
+            .isValid())
+        return refuse(m_txt[0], QStringLiteral("اين كامپيوتر قبلاً تعريف شده است"));
+    return true;
+}
+
+bool frmSubsystem::S_Data(qint64 id)
+{
+    Recordset rs;
+    if (!MDL_Open_Recordset(rs, QStringLiteral("SELECT * FROM Sysclient WHERE sysid = ?"), {id}, 1))
+        return false;
+    if (rs.eof()) {
+        rs.addNew();
+        // Number 1 belongs to the server machine: workstations start at 2.
+        rs.setField(QStringLiteral("sysid"),
+                    MDL_Max_Data(QStringLiteral("sysid"), QStringLiteral("Sysclient"), 2));
+    }
+    rs.setField(QStringLiteral("sysCom"), workstationNameCipher(m_txt[0]->text()));
+    rs.setField(QStringLiteral("Vahed"), m_txt[1]->text().trimmed());
+    rs.setField(QStringLiteral("TimeMin"), m_txt[2]->text().toInt());
+    rs.setField(QStringLiteral("TimeMax"), m_txt[3]->text().toInt());
+    if (!MDL_Update_Recordset(rs))
+        return false;
+    setCode(rs.field(QStringLiteral("sysid")).toLongLong());
+    return true;
+}
+
+QString frmSubsystem::deleteName() const
+{
+    return m_txt[0]->text();
+}

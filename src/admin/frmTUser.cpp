@@ -1,0 +1,326 @@
+#include "frmTUser.h"
+
+#include "CheckInput.h"
+#include "DataBank.h"
+#include "ErrorReporter.h"
+#include "FormFramework.h"
+#include "FormKeys.h"
+#include "Globals.h"
+#include "MdlGraphic.h"
+#include "Rights.h"
+#include "UiHooks.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QUuid>
+#include <QVBoxLayout>
+
+namespace {
+
+// Rows per column of the rights frame: 17 boxes make two columns.
+constexpr int CommandRows = 9;
+
+QLineEdit *textBox(QWidget *parent, int index, int maxLength)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QStringLiteral("TxT_%1").arg(index));
+    e->setMaxLength(maxLength);
+    e->setEnabled(false);
+    return e;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &caption, bool enabled)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setEnabled(enabled);
+    return b;
+}
+
+} // namespace
+
+frmTUser::frmTUser(QWidget *parent) : RecordForm(parent)
+{
+    setObjectName(QStringLiteral("frmTUser"));
+    setWindowTitle(QStringLiteral("تعريف كاربران"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+
+    // A user code is what the login asks for: a whole number that fits the column.
+    m_txt << textBox(this, 0, 9) << textBox(this, 1, 50) << textBox(this, 2, 50) << textBox(this, 3, 50);
+    makeDigitsOnly(m_txt[0]);
+    m_txt[2]->setEchoMode(QLineEdit::Password);
+    m_txt[3]->setEchoMode(QLineEdit::Password);
+
+    auto *fields = new QGridLayout;
+    const QString labels[] = {QStringLiteral("كد كاربر:"), QStringLiteral("نام كاربر:"),
+                              QStringLiteral("كلمه عبور:"), QStringLiteral("تكرار:")};
+    for (int i = 0; i < 4; ++i) {
+        auto *label = new QLabel(labels[i], this);
+        label->setBuddy(m_txt[i]);
+        fields->addWidget(label, i, 0);
+        fields->addWidget(m_txt[i], i, 1);
+    }
+
+    auto *flagFrame = new QGroupBox(QStringLiteral("عمليات مجاز روي اطلاعات"), this);
+    flagFrame->setObjectName(QStringLiteral("FrameMNU_1"));
+    flagFrame->setEnabled(false);
+    auto *flagLayout = new QGridLayout(flagFrame);
+    const QString flagCaptions[] = {
+        QStringLiteral("اجازه حذف اطلاعات"),     QStringLiteral("اجازه بايگاني اطلاعات"),
+        QStringLiteral("اجازه اصلاح اطلاعات"),   QStringLiteral("اجازه اضافه كردن اطلاعات"),
+        QStringLiteral("اجازه مديريت ميانبرها"), QStringLiteral("اجازه گزارشگيري")};
+    for (int i = 0; i < 6; ++i) {
+        auto *box = new QCheckBox(flagCaptions[i], flagFrame);
+        box->setObjectName(QStringLiteral("ChBox_%1").arg(i));
+        box->setEnabled(false);
+        flagLayout->addWidget(box, i % 3, i / 3);
+        m_flagBoxes << box;
+    }
+
+    m_commandFrame = new QGroupBox(QStringLiteral("فرمها و فرامين مجاز"), this);
+    m_commandFrame->setObjectName(QStringLiteral("FrameMNU_0"));
+    m_commandFrame->setEnabled(false);
+    Load_MNU_OB();
+
+    auto *left = new QVBoxLayout;
+    left->addLayout(fields);
+    left->addWidget(flagFrame);
+    left->addStretch();
+    auto *top = new QHBoxLayout;
+    top->addLayout(left, 1);
+    top->addWidget(m_commandFrame, 1);
+
+    m_model = new QStandardItemModel(0, 4, this);
+    m_model->setHorizontalHeaderLabels({QStringLiteral("رديف"), QStringLiteral("كد"),
+                                        QStringLiteral("كد كاربر"), QStringLiteral("نام كاربر")});
+    auto *grid = new QTableView(this);
+    grid->setObjectName(QStringLiteral("MSH"));
+    grid->setModel(m_model);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setStretchLastSection(true);
+    // 500, 1000, 1000 twips: 15 twips to a pixel.
+    grid->setColumnWidth(0, 40);
+    grid->setColumnWidth(1, 70);
+    grid->setColumnWidth(2, 80);
+    grid->setMinimumHeight(150);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(button(this, "cmdNew", QStringLiteral("جديد"), true));
+    buttons->addWidget(button(this, "cmdEdit", QStringLiteral("اصلاح"), true));
+    buttons->addWidget(button(this, "cmdDelete", QStringLiteral("حذف"), true));
+    buttons->addWidget(button(this, "cmdSave", QStringLiteral("ذخيره"), false));
+    buttons->addWidget(button(this, "cmdCancel", QStringLiteral("انصراف"), false));
+    buttons->addStretch();
+    buttons->addWidget(button(this, "cmdExit", QStringLiteral("خروج"), true));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(grid, 1);
+    layout->addLayout(buttons);
+
+    setRecordTable(QStringLiteral("PUser"), QStringLiteral("ID_U"));
+    wireStandardButtons();
+    followGrid();
+
+    // The text boxes move on when filled (the passwords of an existing user may stay
+    // empty); the rights boxes one by one, then the flags, then Save.
+    QList<QWidget *> order{m_txt.begin(), m_txt.end()};
+    ::setEnterOrder(order, m_commandBoxes.isEmpty() ? nullptr : m_commandBoxes.first(), false);
+    for (QLineEdit *e : std::as_const(m_txt))
+        e->installEventFilter(this);
+    QList<QWidget *> boxes;
+    for (QCheckBox *b : std::as_const(m_commandBoxes))
+        boxes << b;
+    for (QCheckBox *b : std::as_const(m_flagBoxes))
+        boxes << b;
+    ::setEnterOrder(boxes, findChild<QWidget *>(QStringLiteral("cmdSave")), false);
+
+    if (!Mdl_User_FormLoad(this))
+        return;
+    MDL_Apply_Skin(this, Skin_Form);
+    openOnRecord(0);
+}
+
+bool frmTUser::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        auto *e = qobject_cast<QLineEdit *>(watched);
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        const bool mayStayEmpty = code() > 0 && (e == m_txt[2] || e == m_txt[3]);
+        if (enter && e && e->text().isEmpty() && !mayStayEmpty)
+            return true;
+    }
+    return RecordForm::eventFilter(watched, event);
+}
+
+void frmTUser::Load_MNU_OB()
+{
+    auto *layout = new QGridLayout(m_commandFrame);
+    int i = 0;
+    for (const CatalogueEntry &e : catalogueEntries()) {
+        auto *box = new QCheckBox(e.title, m_commandFrame);
+        box->setObjectName(QStringLiteral("CheBox_%1").arg(i));
+        box->setProperty("Tag", e.code);
+        box->setEnabled(false);
+        // Top to bottom, then the next column to the left.
+        layout->addWidget(box, i % CommandRows, i / CommandRows);
+        m_commandBoxes << box;
+        ++i;
+    }
+    layout->setRowStretch(CommandRows, 1);
+}
+
+void frmTUser::Load_S_BIN(const QString &enUs)
+{
+    const QStringList groups = splitFormRights(enUs).mid(0, m_commandBoxes.size());
+    for (const QString &g : groups) {
+        bool ok = false;
+        const int value = g.trimmed().toInt(&ok);
+        if (!ok)
+            continue;
+        for (QCheckBox *b : std::as_const(m_commandBoxes))
+            if (b->property("Tag").toInt() == value)
+                b->setChecked(true);
+    }
+}
+
+QString frmTUser::Save_S_BIN() const
+{
+    QList<int> codes;
+    for (QCheckBox *b : m_commandBoxes)
+        if (b->isChecked())
+            codes << b->property("Tag").toInt();
+    return encodeFormRights(codes);
+}
+
+QString frmTUser::Save_S_Od() const
+{
+    UserFlags flags{};
+    for (int i = 0; i < 6; ++i)
+        flags[size_t(i)] = m_flagBoxes[i]->isChecked();
+    return encodeFlags(flags);
+}
+
+void frmTUser::SMA()
+{
+    Mdl_Obj_Clear(this);
+    m_model->removeRows(0, m_model->rowCount());
+    Recordset rs;
+    if (MDL_Open_Recordset(rs, QStringLiteral("SELECT ID_U, Code_U, Name_U FROM PUser ORDER BY Code_U"))) {
+        int row = 0;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            QList<QStandardItem *> items;
+            auto *number = new QStandardItem;
+            number->setData(++row, Qt::DisplayRole);
+            items << number;
+            for (int c = 0; c < 3; ++c) {
+                auto *item = new QStandardItem;
+                item->setData(rs.field(c), Qt::DisplayRole);
+                items << item;
+            }
+            m_model->appendRow(items);
+        }
+    }
+    loadFirstRow();
+}
+
+bool frmTUser::L_Data(qint64 id)
+{
+    Mdl_Obj_Clear(this);
+    Recordset rs;
+    if (!MDL_Open_Recordset(rs, QStringLiteral("SELECT Code_U, Name_U, EN_US, JLW FROM PUser WHERE ID_U = ?"),
+                            {id}) ||
+        rs.eof())
+        return false;
+    m_txt[0]->setText(rs.field(0).toString());
+    m_txt[1]->setText(rs.field(1).toString());
+    // The stored password is a hash: the boxes stay empty and mean "unchanged".
+    Load_S_BIN(rs.field(2).toString());
+    const UserFlags flags = decodeFlags(rs.field(3).toString());
+    for (int i = 0; i < 6; ++i)
+        m_flagBoxes[i]->setChecked(flags[size_t(i)]);
+    return true;
+}
+
+bool frmTUser::checkInput()
+{
+    if (!MDL_Check_Input(m_txt[0], 1) || !MDL_Check_Input(m_txt[1], 0))
+        return false;
+    const bool keepPassword = code() > 0 && m_txt[2]->text().isEmpty() && m_txt[3]->text().isEmpty();
+    if (!keepPassword && !MDL_Check_Input(m_txt[2], 0))
+        return false;
+    if (m_txt[3]->text() != m_txt[2]->text()) {
+        MDL_MsgBox(QStringLiteral("تكرار كلمه عبور با كلمه عبور يكسان نيست، دوباره سعي كنيد"), 1,
+                   windowTitle());
+        m_txt[3]->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    // Two users with one code would share one login; the database refuses it too.
+    if (MDL_Find_Data(QStringLiteral("SELECT ID_U FROM PUser WHERE Code_U = ? AND ID_U <> ?"),
+                      {m_txt[0]->text().toLongLong(), code()})
+            .isValid()) {
+        MDL_MsgBox(QStringLiteral("اين كد كاربر قبلاً تعريف شده است، كد ديگري وارد كنيد"), 1, windowTitle());
+        m_txt[0]->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    return true;
+}
+
+bool frmTUser::S_Data(qint64 id)
+{
+    Recordset rs;
+    if (!MDL_Open_Recordset(rs, QStringLiteral("SELECT * FROM PUser WHERE ID_U = ?"), {id}, 1))
+        return false;
+    const bool isNew = rs.eof();
+    if (isNew) {
+        rs.addNew();
+        rs.setField(QStringLiteral("Level_U"), 0);
+    } else {
+        rs.setField(QStringLiteral("Pass"), QUuid::createUuid().toString(QUuid::WithoutBraces));
+    }
+    rs.setField(QStringLiteral("Code_U"), m_txt[0]->text().toLongLong());
+    rs.setField(QStringLiteral("Name_U"), m_txt[1]->text());
+    if (!m_txt[2]->text().isEmpty()) {
+        const QString hash = passwordHash(m_txt[2]->text());
+        if (hash.isEmpty()) {
+            MDL_Error(this, QStringLiteral("0"), QStringLiteral("Password hash could not be made"),
+                      QStringLiteral("S_Data"));
+            return false;
+        }
+        rs.setField(QStringLiteral("ID_S"), hash);
+    }
+    rs.setField(QStringLiteral("EN_US"), Save_S_BIN());
+    rs.setField(QStringLiteral("JLW"), Save_S_Od());
+    if (!MDL_Update_Recordset(rs))
+        return false;
+    const qint64 savedId = rs.field(QStringLiteral("ID_U")).toLongLong();
+    setCode(savedId);
+    m_reloadCode = Cur_Logged_In && savedId == Cur_ID_U ? m_txt[0]->text().toLongLong() : 0;
+    return true;
+}
+
+void frmTUser::afterSave()
+{
+    // The user changed their own rights: they apply from now on.
+    if (m_reloadCode > 0)
+        Mdl_User_Load(m_reloadCode);
+    m_reloadCode = 0;
+}
+
+QString frmTUser::deleteName() const
+{
+    return m_txt[0]->text();
+}

@@ -1,0 +1,308 @@
+// The users form as an administrator uses it: passwords stored as hashes and never shown,
+// rights boxes written as EN_US and JLW, refusals that keep what was typed.
+#include "DataBank.h"
+#include "Globals.h"
+#include "Rights.h"
+#include "TestSupport.h"
+#include "Typing.h"
+#include "frmTUser.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+namespace {
+
+QLineEdit *box(QWidget *form, int i)
+{
+    return form->findChild<QLineEdit *>(QStringLiteral("TxT_%1").arg(i));
+}
+
+QCheckBox *commandBox(QWidget *form, int code)
+{
+    for (QCheckBox *b : form->findChildren<QCheckBox *>())
+        if (b->objectName().startsWith(QLatin1String("CheBox_")) && b->property("Tag").toInt() == code)
+            return b;
+    return nullptr;
+}
+
+QCheckBox *flagBox(QWidget *form, int i)
+{
+    return form->findChild<QCheckBox *>(QStringLiteral("ChBox_%1").arg(i));
+}
+
+void press(QWidget *form, const char *name)
+{
+    auto *b = form->findChild<QPushButton *>(QLatin1String(name));
+    QVERIFY2(b && b->isEnabled(), name);
+    b->click();
+}
+
+void fill(QWidget *form, const QStringList &texts)
+{
+    for (int i = 0; i < texts.size(); ++i) {
+        box(form, i)->clear();
+        typeText(box(form, i), texts[i]);
+    }
+}
+
+int userRows()
+{
+    return MDL_Find_Data(QStringLiteral("SELECT COUNT(*) FROM PUser")).toInt();
+}
+
+bool addUser(int code, const QString &name, const QString &password)
+{
+    return MDL_Command_Recordset(
+        QStringLiteral(
+            "INSERT INTO PUser (Code_U, Name_U, ID_S, EN_US, JLW, Level_U) VALUES (?, ?, ?, ?, ?, 0)"),
+        {code, name, passwordHash(password), encodeFormRights({103}), QStringLiteral("000000    ")});
+}
+
+struct StoredUser
+{
+    qint64 id = 0;
+    QString hash, enUs, jlw, pass;
+};
+
+StoredUser stored(int code)
+{
+    QVariant hash, enUs, jlw, pass;
+    StoredUser u;
+    u.id =
+        MDL_Find_DualData(QStringLiteral("SELECT ID_U, ID_S, EN_US, JLW, Pass FROM PUser WHERE Code_U = ?"),
+                          {code}, &hash, &enUs, &jlw, &pass)
+            .toLongLong();
+    u.hash = hash.toString();
+    u.enUs = enUs.toString();
+    u.jlw = jlw.toString();
+    u.pass = pass.toString();
+    return u;
+}
+
+} // namespace
+
+class tst_users : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        initTestEnvironment();
+        Mdl_Catalogue_Load();
+        setPasswordHashForTests(true);
+    }
+    void init() { resetCurrentUser(); }
+    void cleanup() { dropTestDatabase(); }
+
+    void rightsBoxes()
+    {
+        frmTUser form;
+        const QList<CatalogueEntry> entries = catalogueEntries();
+        QCOMPARE(entries.size(), 17);
+        for (int i = 0; i < entries.size(); ++i) {
+            auto *b = form.findChild<QCheckBox *>(QStringLiteral("CheBox_%1").arg(i));
+            QVERIFY(b);
+            QCOMPARE(b->text(), entries[i].title);
+            QCOMPARE(b->property("Tag").toInt(), entries[i].code);
+            QVERIFY(!b->isEnabled());
+        }
+        QCOMPARE(flagBox(&form, 5)->text(), QStringLiteral("اجازه گزارشگيري"));
+    }
+
+    void newUserThenEdit_data() { addEngineRows(); }
+    void newUserThenEdit()
+    {
+        QFETCH(QString, engine);
+        QString why;
+        REQUIRE(openTestDatabase(engine, &why), why);
+        Full_Rights = true; // the administrator
+        MessageRecorder recorder;
+        frmTUser form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+
+        // Ctrl+N, then the fields in Enter order: an empty field keeps the focus.
+        QTest::keyClick(&form, Qt::Key_N, Qt::ControlModifier);
+        QTRY_VERIFY(form.isEditing());
+        QTRY_COMPARE(QApplication::focusWidget(), box(&form, 0));
+        pressEnter(box(&form, 0));
+        QCOMPARE(QApplication::focusWidget(), box(&form, 0));
+        const QStringList typed{QStringLiteral("7"), QStringLiteral("مدير دبيرخانه"), QStringLiteral("رمز 1"),
+                                QStringLiteral("رمز 1")};
+        for (int i = 0; i < 4; ++i) {
+            typeText(box(&form, i), typed[i]);
+            pressEnter(box(&form, i));
+        }
+        QCOMPARE(QApplication::focusWidget(), commandBox(&form, 1));
+        QCOMPARE(box(&form, 2)->echoMode(), QLineEdit::Password);
+        for (int code : {1, 11, 104})
+            commandBox(&form, code)->setChecked(true);
+        for (int i = 0; i < 6; ++i)
+            flagBox(&form, i)->setChecked(true);
+        QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY(!form.isEditing());
+        QVERIFY2(recorder.messages.isEmpty(), qPrintable(recorder.messages.value(0).prompt));
+
+        const StoredUser saved = stored(7);
+        QVERIFY(saved.id > 0);
+        QVERIFY(saved.hash != typed[2]);
+        QVERIFY(passwordMatches(saved.hash, typed[2]));
+        QCOMPARE(saved.enUs, QStringLiteral("001011104") + QString(91, QLatin1Char(' ')));
+        QCOMPARE(saved.jlw, QStringLiteral("111111    "));
+        auto *grid = form.findChild<QTableView *>(QStringLiteral("MSH"));
+        QCOMPARE(grid->model()->rowCount(), 1);
+        QCOMPARE(grid->model()->index(0, 2).data().toInt(), 7);
+        // Shown again without its password.
+        QCOMPARE(box(&form, 1)->text(), typed[1]);
+        QVERIFY(box(&form, 2)->text().isEmpty());
+        QVERIFY(commandBox(&form, 104)->isChecked() && !commandBox(&form, 103)->isChecked());
+
+        // The user edits their own row without retyping the password and drops a right:
+        // the password stays, Pass is renewed, and the right is gone at once.
+        QVERIFY(Mdl_User_Load(7));
+        Full_Rights = false;
+        QVERIFY(Mdl_User_Form(QStringLiteral("frmSubsystem")));
+        press(&form, "cmdEdit");
+        commandBox(&form, 104)->setChecked(false);
+        commandBox(&form, 103)->setChecked(true);
+        press(&form, "cmdSave");
+        QVERIFY(!form.isEditing());
+        const StoredUser edited = stored(7);
+        QCOMPARE(edited.hash, saved.hash);
+        QVERIFY(!edited.pass.isEmpty() && edited.pass != saved.pass);
+        QCOMPARE(edited.enUs.trimmed(), QStringLiteral("001011103"));
+        QVERIFY(!Mdl_User_Form(QStringLiteral("frmSubsystem")));
+        QVERIFY(Mdl_User_Form(QStringLiteral("frmTUser")));
+
+        // A new password replaces the old one.
+        press(&form, "cmdEdit");
+        fill(&form, {QStringLiteral("7"), typed[1], QStringLiteral("new"), QStringLiteral("new")});
+        press(&form, "cmdSave");
+        QVERIFY(passwordMatches(stored(7).hash, QStringLiteral("new")));
+        QVERIFY(recorder.messages.isEmpty());
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("existing"); // edit user 5 instead of adding one
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("focus");
+        struct Case
+        {
+            const char *name;
+            bool existing;
+            QStringList typed;
+            QString message;
+            int focus;
+        };
+        const QString name = QStringLiteral("كاربر");
+        const QString mismatch = QStringLiteral("تكرار كلمه عبور با كلمه عبور يكسان نيست، دوباره سعي كنيد");
+        const Case cases[] = {
+            {"repetition with a trailing space",
+             false,
+             {QStringLiteral("8"), name, QStringLiteral("abc"), QStringLiteral("abc ")},
+             mismatch,
+             3},
+            {"password without repetition, existing user",
+             true,
+             {QStringLiteral("5"), name, QStringLiteral("abc"), QString()},
+             mismatch,
+             3},
+            {"duplicate code",
+             false,
+             {QStringLiteral("5"), name, QStringLiteral("x"), QStringLiteral("x")},
+             QStringLiteral("اين كد كاربر قبلاً تعريف شده است، كد ديگري وارد كنيد"),
+             0},
+            {"new user without password",
+             false,
+             {QStringLiteral("8"), name, QString(), QString()},
+             QStringLiteral("لطفاً اطلاعات را كامل كنيد"),
+             2},
+            {"code 0",
+             false,
+             {QStringLiteral("0"), name, QStringLiteral("x"), QStringLiteral("x")},
+             QStringLiteral("مقدار ورودي شما كمتر از حد مجاز است"),
+             0},
+            {"no name",
+             false,
+             {QStringLiteral("8"), QString(), QStringLiteral("x"), QStringLiteral("x")},
+             QStringLiteral("لطفاً اطلاعات را كامل كنيد"),
+             1},
+        };
+        for (const char *engine : {"sqlite", "psql"})
+            for (const Case &c : cases)
+                QTest::addRow("%s, %s", engine, c.name)
+                    << QString::fromLatin1(engine) << c.existing << c.typed << c.message << c.focus;
+    }
+    void refusals()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, existing);
+        QFETCH(QStringList, typed);
+        QFETCH(QString, message);
+        QFETCH(int, focus);
+        QString why;
+        REQUIRE(openTestDatabase(engine, &why), why);
+        Full_Rights = true; // the administrator
+        QVERIFY(addUser(5, QStringLiteral("مدير"), QStringLiteral("old")));
+        const StoredUser before = stored(5);
+        MessageRecorder recorder;
+        frmTUser form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+
+        press(&form, existing ? "cmdEdit" : "cmdNew");
+        fill(&form, typed);
+        press(&form, "cmdSave");
+        QCOMPARE(recorder.messages.size(), 1);
+        QCOMPARE(recorder.messages[0].prompt, message);
+        QVERIFY(form.isEditing());
+        QCOMPARE(QApplication::focusWidget(), box(&form, focus));
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(box(&form, i)->text(), typed[i]);
+        QCOMPARE(userRows(), 1);
+        const StoredUser after = stored(5);
+        QCOMPARE(after.hash, before.hash);
+        QCOMPARE(after.pass, before.pass);
+    }
+
+    void deleteOnlyUser_data() { addEngineRows(); }
+    void deleteOnlyUser()
+    {
+        QFETCH(QString, engine);
+        QString why;
+        REQUIRE(openTestDatabase(engine, &why), why);
+        Full_Rights = true; // the administrator
+        QVERIFY(addUser(5, QStringLiteral("مدير"), QStringLiteral("old")));
+        MessageRecorder recorder;
+        frmTUser form;
+        form.show();
+        QCOMPARE(box(&form, 0)->text(), QStringLiteral("5"));
+        QVERIFY(commandBox(&form, 103)->isChecked());
+
+        recorder.answers = {7}; // "no" keeps the user
+        press(&form, "cmdDelete");
+        QCOMPARE(recorder.messages.value(0).prompt, QStringLiteral("آيا مايل به حذف 5 هستيد؟"));
+        QCOMPARE(userRows(), 1);
+
+        press(&form, "cmdDelete");
+        QCOMPARE(userRows(), 0);
+        auto *grid = form.findChild<QTableView *>(QStringLiteral("MSH"));
+        QCOMPARE(grid->model()->rowCount(), 0);
+        QVERIFY(box(&form, 0)->text().isEmpty() && box(&form, 1)->text().isEmpty());
+        QVERIFY(!commandBox(&form, 103)->isChecked());
+        QCOMPARE(form.code(), 0);
+        // Nothing left to edit or delete.
+        press(&form, "cmdEdit");
+        QVERIFY(!form.isEditing());
+    }
+};
+
+QTEST_MAIN(tst_users)
+#include "tst_users.moc"
