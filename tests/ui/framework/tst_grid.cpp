@@ -1,0 +1,431 @@
+// Grids filled from a query: rows read as the grid scrolls, the formats, empty and bad
+// queries, the printed pages, the preview's report right and the printer dialog's answers.
+#include "DataBank.h"
+#include "ErrorReporter.h"
+#include "FormFramework.h"
+#include "Globals.h"
+#include "MdlMSH.h"
+#include "MshModel.h"
+#include "P_frm_MSH.h"
+#include "Rights.h"
+#include "TestSupport.h"
+#include "frmPrint.h"
+
+#include <QApplication>
+#include <QBrush>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTableView>
+
+namespace {
+
+constexpr int LargeRows = 200000;
+
+const QString GridSql =
+    QStringLiteral("SELECT ID, Name AS \"نام\", Amount AS \"مبلغ\", Amount2 AS \"مانده\", "
+                   "1 AS \"رديف\" FROM Grid_T");
+
+// Grid_T with rows 1..n: name "نام n", amounts n * 1000 and -n.
+bool makeTable(int rows)
+{
+    if (!MDL_Command_Recordset(
+            QStringLiteral("CREATE TABLE Grid_T (ID INTEGER PRIMARY KEY, Name VARCHAR(50), "
+                           "Amount BIGINT, Amount2 BIGINT)")))
+        return false;
+    const QString n = QString::number(rows);
+    if (Db_Engine == Engine::Psql)
+        return MDL_Command_Recordset(QStringLiteral("INSERT INTO Grid_T SELECT g, 'نام ' || g, g * 1000, -g "
+                                                    "FROM generate_series(1, %1) g")
+                                         .arg(n));
+    return MDL_Command_Recordset(
+        QStringLiteral("WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < %1) "
+                       "INSERT INTO Grid_T SELECT n, 'نام ' || n, n * 1000, -n FROM g")
+            .arg(n));
+}
+
+QColor foreground(QTableView &grid, int column)
+{
+    return grid.model()->index(0, column).data(Qt::ForegroundRole).value<QBrush>().color();
+}
+
+void typeText(QWidget *w, const QString &text)
+{
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
+// The text of each page of a PDF, in reading order, with Arabic presentation forms folded
+// back to letters and without direction marks.
+QStringList pdfPages(const QString &file, QString *why)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty()) {
+        *why = QStringLiteral("pdftotext is missing: install poppler-utils (scripts/install-deps.sh --look)");
+        return {};
+    }
+    QProcess p;
+    p.start(tool, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+        *why = QStringLiteral("pdftotext failed: ") + QString::fromUtf8(p.readAllStandardError());
+        return {};
+    }
+    QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    // pdftotext marks the direction of runs with embedding controls.
+    static const QRegularExpression marks(
+        QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
+    text.remove(marks);
+    QStringList pages = text.split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.constLast().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+// pdftotext may move the spaces around a number inside right-to-left text.
+bool contains(const QString &page, const QString &text)
+{
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    return QString(page).remove(space).contains(QString(text).remove(space));
+}
+
+} // namespace
+
+class tst_grid : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        initTestEnvironment();
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+    }
+    void cleanup()
+    {
+        dropTestDatabase();
+        P_frm_MSH::setShownHook(nullptr);
+        frmPrint::setShownHook(nullptr);
+        frmPrint::setPdfFileHook(nullptr);
+    }
+
+    void largeGridReadsAsItScrolls_data() { addEngineRows(); }
+    void largeGridReadsAsItScrolls()
+    {
+        QFETCH(QString, engine);
+        QString why;
+        REQUIRE(openTestDatabase(engine, &why), why);
+        QVERIFY(makeTable(LargeRows));
+        MessageRecorder recorder;
+
+        QTableView grid;
+        grid.resize(700, 400);
+        QVERIFY(MDL_MSH_Fill(&grid, GridSql + QStringLiteral(" ORDER BY ID"), {}, true, 2, 3, 1, true));
+        grid.setColumnHidden(0, true);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        MshModel *model = MDL_MSH_Model(&grid);
+        QVERIFY(model);
+        // One window of rows, however long the list.
+        QCOMPARE(model->rowCount(), MshModel::WindowRows);
+        QVERIFY(model->canFetchMore());
+        QVERIFY(model->rowsRead() <= MshModel::WindowRows);
+        QCOMPARE(MDL_MSH_Text(&grid, 0, 1), QStringLiteral("نام 1"));
+
+        // Ctrl+End reaches the known end; the grid then learns the total and the next
+        // Ctrl+End goes to the last row, reading only the windows it shows.
+        QVERIFY(MDL_MSH_Select(&grid, 0));
+        grid.setFocus();
+        QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+        QTRY_VERIFY(model->isComplete());
+        QCOMPARE(model->rowCount(), LargeRows);
+        QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(grid.currentIndex().row(), LargeRows - 1);
+        QCOMPARE(MDL_MSH_Key(&grid).toInt(), LargeRows);
+        QCOMPARE(MDL_MSH_Text(&grid, LargeRows - 1, 1), QStringLiteral("نام %1").arg(LargeRows));
+        QCOMPARE(MDL_MSH_Text(&grid, LargeRows - 1, 2), QStringLiteral("200,000,000"));
+        QCOMPARE(MDL_MSH_Text(&grid, LargeRows - 1, 4), QString::number(LargeRows));
+        // Windows cut anywhere agree with each other.
+        QCOMPARE(MDL_MSH_Text(&grid, 123456, 1), QStringLiteral("نام 123457"));
+        QCOMPARE(MDL_MSH_Text(&grid, 123456, 4), QStringLiteral("123457"));
+        QVERIFY2(model->rowsRead() < 8 * MshModel::WindowRows,
+                 qPrintable(QString::number(model->rowsRead())));
+        QVERIFY(recorder.messages.isEmpty() && recorder.errorHeadlines.isEmpty());
+    }
+
+    void amountText_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << QVariant(0) << QStringLiteral("0");
+        QTest::newRow("three digits") << QVariant(999) << QStringLiteral("999");
+        QTest::newRow("millions") << QVariant(1234567) << QStringLiteral("1,234,567");
+        QTest::newRow("negative, rounded") << QVariant(-1234.6) << QStringLiteral("-1,235");
+        QTest::newRow("number as text")
+            << QVariant(QStringLiteral("987654321012")) << QStringLiteral("987,654,321,012");
+        QTest::newRow("not a number") << QVariant(QStringLiteral("ندارد")) << QStringLiteral("ندارد");
+        QTest::newRow("null") << QVariant(QMetaType::fromType<qlonglong>()) << QString();
+    }
+    void amountText()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, text);
+        QCOMPARE(MshModel::amountText(value), text);
+    }
+
+    void formats_data() { addEngineRows(); }
+    void formats()
+    {
+        QFETCH(QString, engine);
+        QString why;
+        REQUIRE(openTestDatabase(engine, &why), why);
+        QVERIFY(makeTable(3));
+        MessageRecorder recorder;
+
+        QTableView grid;
+        QVERIFY(MDL_MSH_Fill(&grid, GridSql + QStringLiteral(" ORDER BY ID DESC"), {}, true, 2, 3, 2, true));
+        QCOMPARE(grid.model()->rowCount(), 3);
+        QCOMPARE(grid.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("نام"));
+        QCOMPARE(grid.model()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("رديف"));
+        // Numbers run down the list whatever the query put in its constant column.
+        for (int r = 0; r < 3; ++r)
+            QCOMPARE(MDL_MSH_Text(&grid, r, 4), QString::number(r + 1));
+        QCOMPARE(MDL_MSH_Text(&grid, 0, 1), QStringLiteral("نام 3"));
+        QCOMPARE(MDL_MSH_Text(&grid, 0, 2), QStringLiteral("3,000"));
+        QCOMPARE(MDL_MSH_Text(&grid, 0, 3), QStringLiteral("-3"));
+        QCOMPARE(foreground(grid, 2), QColor(0, 0, 255));
+        QCOMPARE(foreground(grid, 3), QColor(255, 0, 0));
+        QVERIFY(!grid.model()->index(0, 1).data(Qt::ForegroundRole).isValid());
+        const QString tableFamily = MDL_MSH_TableFont(&grid).families().constFirst();
+        QCOMPARE(tableFamily, QStringLiteral("H_Traffic"));
+        for (int c : {2, 3, 4})
+            QCOMPARE(grid.model()->index(0, c).data(Qt::FontRole).value<QFont>().families().constFirst(),
+                     tableFamily);
+        QVERIFY(!grid.model()->index(0, 1).data(Qt::FontRole).isValid());
+        const QColor grey(200, 200, 200);
+        QCOMPARE(grid.model()->index(1, 4).data(Qt::BackgroundRole).value<QBrush>().color(), grey);
+        QCOMPARE(grid.model()->headerData(4, Qt::Horizontal, Qt::BackgroundRole).value<QBrush>().color(),
+                 grey);
+        QVERIFY(grid.alternatingRowColors());
+        QCOMPARE(grid.palette().color(QPalette::AlternateBase), QColor(255, 255, 241));
+        // Right to left, the row number stands at the right edge: the first section seen.
+        QCOMPARE(grid.horizontalHeader()->logicalIndex(0), 4);
+        QCOMPARE(grid.horizontalHeader()->logicalIndex(4), 0);
+
+        // A second fill keeps the grid's model and selection model; one amount column
+        // named twice is dark red, and without the flag only the header is grey.
+        const QItemSelectionModel *selection = grid.selectionModel();
+        QVERIFY(MDL_MSH_Fill(&grid, GridSql + QStringLiteral(" ORDER BY ID"), {}, false, 2, 2, 0, false));
+        QCOMPARE(grid.selectionModel(), selection);
+        QCOMPARE(foreground(grid, 2), QColor(193, 0, 0));
+        QVERIFY(!grid.model()->index(0, 3).data(Qt::ForegroundRole).isValid());
+        QVERIFY(!grid.model()->index(0, 4).data(Qt::BackgroundRole).isValid());
+        QVERIFY(!grid.alternatingRowColors());
+        QCOMPARE(grid.horizontalHeader()->logicalIndex(0), 4);
+        QVERIFY(recorder.messages.isEmpty() && recorder.errorHeadlines.isEmpty());
+    }
+
+    void emptyAndBadQueries_data() { addEngineRows(); }
+    void emptyAndBadQueries()
+    {
+        QFETCH(QString, engine);
+        QString why;
+        REQUIRE(openTestDatabase(engine, &why), why);
+        QVERIFY(makeTable(5));
+        MessageRecorder recorder;
+
+        // No rows: the header only, nothing to number, nothing more to fetch. The value
+        // with a quote is a value, bound as such.
+        QTableView grid;
+        QVERIFY(MDL_MSH_Fill(&grid, GridSql + QStringLiteral(" WHERE Name = ? ORDER BY ID"),
+                             {QStringLiteral("O'Brien'); DROP TABLE Grid_T; --")}, true, -1, -1, 1, true));
+        QCOMPARE(grid.model()->rowCount(), 0);
+        QCOMPARE(grid.model()->columnCount(), 5);
+        QCOMPARE(grid.model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("مبلغ"));
+        QVERIFY(!grid.model()->canFetchMore(QModelIndex()));
+        QVERIFY(recorder.messages.isEmpty() && recorder.errorHeadlines.isEmpty());
+
+        // A query that cannot run is told once, and the grid keeps what it showed.
+        QVERIFY(MDL_MSH_Fill(&grid, GridSql + QStringLiteral(" WHERE ID > ? ORDER BY ID"), {2}, true, -1, -1,
+                             1, true));
+        QCOMPARE(grid.model()->rowCount(), 3);
+        QVERIFY(!MDL_MSH_Fill(&grid, QStringLiteral("SELECT ID, Nothing FROM Grid_T ORDER BY ID"), {}, true,
+                              -1, -1, 1, true));
+        QCOMPARE(recorder.errorHeadlines.size() + recorder.messages.size(), 1);
+        QCOMPARE(grid.model()->rowCount(), 3);
+        QCOMPARE(MDL_MSH_Text(&grid, 0, 1), QStringLiteral("نام 3"));
+
+        // A statement that cannot be cut into windows is read whole.
+        recorder.clear();
+        QVERIFY(
+            MDL_MSH_Fill(&grid, GridSql + QStringLiteral(" ORDER BY ID LIMIT 2"), {}, true, -1, -1, 1, true));
+        QCOMPARE(grid.model()->rowCount(), 2);
+        QVERIFY(recorder.messages.isEmpty() && recorder.errorHeadlines.isEmpty());
+    }
+
+    void printedPages_data() { addEngineRows(); }
+    void printedPages()
+    {
+        QFETCH(QString, engine);
+        QString why;
+        REQUIRE(openTestDatabase(engine, &why), why);
+        QVERIFY(makeTable(700));
+        MessageRecorder recorder;
+        Company_Name = QStringLiteral("شركت آزمايشي ولور");
+        Company_Address = QStringLiteral("تهران خيابان آزادي");
+
+        QTableView grid;
+        grid.resize(900, 500);
+        QVERIFY(MDL_MSH_Fill(&grid, GridSql + QStringLiteral(" ORDER BY ID"), {}, true, 2, 3, 1, true));
+        grid.setColumnHidden(0, true);
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("grid.pdf")));
+        const int pages = MDL_MSH_Print(&grid, &printer, QStringLiteral("فهرست نامه ها"), false, 1);
+        QVERIFY2(pages > 1, qPrintable(QString::number(pages)));
+
+        const QStringList text = pdfPages(printer.outputFileName(), &why);
+        REQUIRE(!text.isEmpty(), why);
+        QCOMPARE(text.size(), pages);
+        for (int p = 0; p < pages; ++p) {
+            const QString &page = text.at(p);
+            for (const QString &expected :
+                 {Company_Name, QStringLiteral("فهرست نامه ها"), QStringLiteral("رديف"),
+                  QStringLiteral("صفحه %1 از %2").arg(p + 1).arg(pages), Company_Address})
+                QVERIFY2(contains(page, expected),
+                         qPrintable(expected + QStringLiteral(" / ") + page.left(400)));
+        }
+        QVERIFY(contains(text.constFirst(), QStringLiteral("1,000")));
+        QVERIFY(contains(text.constLast(), QStringLiteral("نام 700")));
+        QVERIFY(contains(text.constLast(), QStringLiteral("700,000")));
+        QVERIFY(recorder.messages.isEmpty() && recorder.errorHeadlines.isEmpty());
+    }
+
+    void previewNeedsReportRight_data()
+    {
+        QTest::addColumn<bool>("granted");
+        QTest::newRow("granted") << true;
+        QTest::newRow("refused") << false;
+    }
+    void previewNeedsReportRight()
+    {
+        QFETCH(bool, granted);
+        QString why;
+        REQUIRE(openTestDatabase(QStringLiteral("sqlite"), &why), why);
+        QVERIFY(makeTable(120));
+        resetCurrentUser();
+        Cur_Flags[size_t(UserFlag::Report)] = granted;
+        MessageRecorder recorder;
+
+        QWidget form;
+        form.setWindowTitle(QStringLiteral("فهرست نامه هاي وارده"));
+        auto *grid = new QTableView(&form);
+        QVERIFY(MDL_MSH_Fill(grid, GridSql + QStringLiteral(" ORDER BY ID"), {}, true, 2, -1, 1, true));
+        QString title;
+        int pages = 0;
+        P_frm_MSH::setShownHook([&](P_frm_MSH *preview) {
+            title = preview->windowTitle();
+            pages = preview->pageCount();
+            QTest::keyClick(preview, Qt::Key_Escape);
+            if (preview->isVisible())
+                preview->reject();
+        });
+        MDL_MSH_Preview(grid, QString(), true, 0);
+        if (granted) {
+            QCOMPARE(title, QStringLiteral("پيش نمايش چاپ فهرست نامه هاي وارده"));
+            QVERIFY(pages >= 2);
+            QVERIFY(recorder.messages.isEmpty());
+        } else {
+            QVERIFY(title.isEmpty());
+            QCOMPARE(recorder.messages.size(), 1);
+            QCOMPARE(recorder.messages.constFirst().prompt,
+                     QStringLiteral("شما اجازه گزارشگيري از اطلاعات را نداريد"));
+        }
+    }
+
+    void printerDialog_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("copies");
+        QTest::newRow("0") << QStringLiteral("0") << 1;
+        QTest::newRow("-3") << QStringLiteral("-3") << 1;
+        QTest::newRow("abc") << QStringLiteral("abc") << 1;
+        QTest::newRow("7") << QStringLiteral("7") << 7;
+        QTest::newRow("Persian 12") << QStringLiteral("۱۲") << 12;
+        QTest::newRow("12abc") << QStringLiteral("12abc") << 12;
+    }
+    void printerDialog()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, copies);
+        MessageRecorder recorder;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("نامه ها"));
+        QString suggested;
+        frmPrint::setPdfFileHook([&](const QString &s) {
+            suggested = s;
+            return file;
+        });
+        QString shownTitle, lastEntry, copiesShown;
+        frmPrint::setShownHook([&](frmPrint *dialog) {
+            // A failed step must not leave the window waiting for a person.
+            const auto close = qScopeGuard([dialog] {
+                if (dialog->isVisible())
+                    dialog->reject();
+            });
+            auto *combo = dialog->findChild<QComboBox *>(QStringLiteral("Combo1"));
+            auto *box = dialog->findChild<QLineEdit *>(QStringLiteral("TxT_0"));
+            auto *titleBox = dialog->findChild<QLineEdit *>(QStringLiteral("TxT_1"));
+            shownTitle = titleBox->text();
+            lastEntry = combo->itemText(combo->count() - 1);
+            combo->setCurrentIndex(combo->count() - 1);
+            // Enter walks the fields: printer list, copies, title, print.
+            QTest::keyClick(combo, Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), box);
+            box->clear();
+            typeText(box, typed);
+            QTest::keyClick(box, Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), titleBox);
+            copiesShown = box->text();
+            titleBox->clear();
+            typeText(titleBox, QStringLiteral("نامه ها"));
+            QTest::keyClick(titleBox, Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("cmdPrint"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+
+        QWidget form;
+        form.setWindowTitle(QStringLiteral("گزارش نامه ها"));
+        QString title;
+        QVERIFY(Mdl_Print_Ask(&form, title));
+        // An empty title is the caller's caption; what the clerk typed comes back.
+        QCOMPARE(shownTitle, QStringLiteral("گزارش نامه ها"));
+        QCOMPARE(title, QStringLiteral("نامه ها"));
+        QCOMPARE(lastEntry, frmPrint::pdfEntry());
+        QCOMPARE(copiesShown, QString::number(copies));
+        QCOMPARE(frmPrint::copiesFromText(typed), copies);
+        QCOMPARE(Mdl_Printer().copyCount(), copies);
+        QCOMPARE(Mdl_Printer().outputFormat(), QPrinter::PdfFormat);
+        QCOMPARE(Mdl_Printer().outputFileName(), file + QStringLiteral(".pdf"));
+        QVERIFY(suggested.endsWith(QStringLiteral("/نامه ها.pdf")));
+        QVERIFY(recorder.messages.isEmpty());
+    }
+
+    void printerDialogCancel()
+    {
+        frmPrint::setShownHook([](frmPrint *dialog) {
+            QTest::keyClick(dialog->findChild<QLineEdit *>(QStringLiteral("TxT_1")), Qt::Key_Escape);
+        });
+        QString title = QStringLiteral("عنوان");
+        QVERIFY(!Mdl_Print_Ask(nullptr, title));
+        QCOMPARE(title, QStringLiteral("عنوان"));
+    }
+};
+
+QTEST_MAIN(tst_grid)
+#include "tst_grid.moc"
