@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTimer>
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -21,15 +22,15 @@ const QColor AmountBlue(0, 0, 255);
 const QColor AmountRed(255, 0, 0);
 const QColor AmountTwice(193, 0, 0);
 
-// What the statement looks like at its top level, found without a parser: enough to cut
-// windows from it and to count it. Literals, quoted names and comments are skipped.
-struct SqlShape
+// The statement cut into tokens, without a parser: enough to find its top-level clauses.
+// Literals, quoted names and comments never count.
+struct Token
 {
-    QString body;            // without a trailing ";" or comment
-    qsizetype orderBy = -1;  // where its final top-level ORDER BY starts
-    bool limited = false;    // it has its own top-level LIMIT, OFFSET, FETCH or FOR
-    bool windowable = false; // a plain query that may run once per window
-    bool placeholderInOrder = false;
+    enum Kind { Word, Quoted, Open, Close, Comma, Semicolon, Placeholder, Other };
+    Kind kind;
+    qsizetype start;
+    qsizetype end;
+    QString word; // upper case, for words
 };
 
 qsizetype skipQuoted(const QString &sql, qsizetype i)
@@ -61,20 +62,9 @@ qsizetype skipDollarQuoted(const QString &sql, qsizetype i)
     return end < 0 ? sql.size() : end + tag.size();
 }
 
-SqlShape analyse(const QString &sql)
+QList<Token> tokenize(const QString &sql)
 {
-    static const QStringList writes = {
-        QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE"),
-        QStringLiteral("MERGE"),  QStringLiteral("INTO"),   QStringLiteral("CREATE"),
-        QStringLiteral("DROP"),   QStringLiteral("ALTER"),  QStringLiteral("TRUNCATE")};
-    static const QStringList reads = {QStringLiteral("SELECT"), QStringLiteral("WITH"),
-                                      QStringLiteral("VALUES")};
-    SqlShape s;
-    int depth = 0;
-    qsizetype end = 0;
-    bool afterSemicolon = false, more = false, writesData = false;
-    QString first, previous;
-    qsizetype previousAt = -1;
+    QList<Token> tokens;
     const qsizetype n = sql.size();
     qsizetype i = 0;
     while (i < n) {
@@ -93,78 +83,180 @@ SqlShape analyse(const QString &sql)
             i = close < 0 ? n : close + 2;
             continue;
         }
-        if (afterSemicolon)
-            more = true;
-        if (c == QLatin1Char(';') && depth == 0) {
-            afterSemicolon = true;
-            ++i;
-            continue;
-        }
+        Token t{Token::Other, i, i + 1, {}};
         if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') ||
             c == QLatin1Char('[')) {
-            i = end = skipQuoted(sql, i);
-            continue;
-        }
-        if (c == QLatin1Char('$')) {
-            const qsizetype past = skipDollarQuoted(sql, i);
-            if (past > 0) {
-                i = end = past;
-                continue;
-            }
-        }
-        if (c.isLetter() || c == QLatin1Char('_')) {
+            t = {Token::Quoted, i, skipQuoted(sql, i), {}};
+        } else if (const qsizetype past = c == QLatin1Char('$') ? skipDollarQuoted(sql, i) : -1; past > 0) {
+            t = {Token::Quoted, i, past, {}};
+        } else if (c.isLetter() || c == QLatin1Char('_')) {
             qsizetype j = i;
             while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
                 ++j;
-            const QString word = sql.mid(i, j - i).toUpper();
-            if (first.isEmpty())
-                first = word;
-            if (writes.contains(word))
-                writesData = true;
-            if (depth == 0) {
-                if (word == QLatin1String("BY") && previous == QLatin1String("ORDER")) {
-                    s.orderBy = previousAt;
-                    s.placeholderInOrder = false;
-                } else if (word == QLatin1String("LIMIT") || word == QLatin1String("OFFSET") ||
-                           word == QLatin1String("FETCH") || word == QLatin1String("FOR")) {
-                    s.limited = true;
-                }
-            }
-            previous = word;
-            previousAt = i;
-            i = end = j;
-            continue;
+            t = {Token::Word, i, j, sql.mid(i, j - i).toUpper()};
+        } else if (c == QLatin1Char('(')) {
+            t.kind = Token::Open;
+        } else if (c == QLatin1Char(')')) {
+            t.kind = Token::Close;
+        } else if (c == QLatin1Char(',')) {
+            t.kind = Token::Comma;
+        } else if (c == QLatin1Char(';')) {
+            t.kind = Token::Semicolon;
+        } else if (c == QLatin1Char('?')) {
+            t.kind = Token::Placeholder;
         }
-        if (c == QLatin1Char('('))
-            ++depth;
-        else if (c == QLatin1Char(')'))
-            --depth;
-        else if (c == QLatin1Char('?') && s.orderBy >= 0)
-            s.placeholderInOrder = true;
-        i = end = i + 1;
+        tokens.append(t);
+        i = t.end;
     }
-    s.body = sql.left(end);
-    s.windowable = reads.contains(first) && !writesData && !more && depth == 0;
+    return tokens;
+}
+
+// What the statement looks like at its top level.
+struct SqlShape
+{
+    QString body;             // without a trailing ";" or comment
+    qsizetype orderBy = -1;   // where its final top-level ORDER BY starts
+    qsizetype orderList = -1; // where the terms after that ORDER BY start
+    bool limited = false;     // it has its own top-level LIMIT, OFFSET, FETCH or FOR
+    bool windowable = false;  // a plain query that may run once per window
+    bool placeholderInOrder = false;
+};
+
+SqlShape analyse(const QString &sql)
+{
+    static const QStringList writes = {
+        QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE"),
+        QStringLiteral("MERGE"),  QStringLiteral("INTO"),   QStringLiteral("CREATE"),
+        QStringLiteral("DROP"),   QStringLiteral("ALTER"),  QStringLiteral("TRUNCATE")};
+    static const QStringList reads = {QStringLiteral("SELECT"), QStringLiteral("WITH"),
+                                      QStringLiteral("VALUES")};
+    static const QStringList limits = {QStringLiteral("LIMIT"), QStringLiteral("OFFSET"),
+                                       QStringLiteral("FETCH"), QStringLiteral("FOR")};
+    SqlShape s;
+    QList<Token> tokens = tokenize(sql);
+    // A final ";" goes; anything after one makes several statements.
+    bool several = false;
+    while (!tokens.isEmpty() && tokens.constLast().kind == Token::Semicolon)
+        tokens.removeLast();
+    int depth = 0;
+    bool writesData = false;
+    for (qsizetype k = 0; k < tokens.size(); ++k) {
+        const Token &t = tokens.at(k);
+        switch (t.kind) {
+        case Token::Open:
+            ++depth;
+            break;
+        case Token::Close:
+            --depth;
+            break;
+        case Token::Semicolon:
+            several = several || depth == 0;
+            break;
+        case Token::Placeholder:
+            if (s.orderBy >= 0)
+                s.placeholderInOrder = true;
+            break;
+        case Token::Word:
+            writesData = writesData || writes.contains(t.word);
+            if (depth != 0)
+                break;
+            if (t.word == QLatin1String("BY") && k > 0 && tokens.at(k - 1).word == QLatin1String("ORDER")) {
+                s.orderBy = tokens.at(k - 1).start;
+                s.orderList = t.end;
+                s.placeholderInOrder = false;
+            } else if (limits.contains(t.word)) {
+                s.limited = true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    s.body = sql.left(tokens.isEmpty() ? 0 : tokens.constLast().end);
+    s.windowable = !tokens.isEmpty() && reads.contains(tokens.constFirst().word) && !writesData && !several &&
+                   depth == 0;
     return s;
 }
 
-// The statement whose order is total, so that every window agrees with the others: the
-// key (column 1 of the result) breaks ties. PostgreSQL's scans of large tables need not
-// start at the same place twice, so there a statement without an order gets the key's.
-QString stabilised(const SqlShape &s)
+// The terms of an ORDER BY in the opposite direction: ASC and DESC swap (DESC is added
+// where neither is written), and so do NULLS FIRST and LAST, so that the order read
+// backwards is exactly the order read forwards. Empty when a term is not understood.
+QString reversedOrder(const QString &list)
 {
-    if (s.limited)
-        return {};
-    if (s.orderBy >= 0)
-        return s.body + QStringLiteral(", 1");
-    if (Db_Engine == Engine::Psql)
-        return s.body + QStringLiteral("\nORDER BY 1");
-    return {};
+    QList<QList<Token>> terms(1);
+    int depth = 0;
+    for (const Token &t : tokenize(list)) {
+        if (t.kind == Token::Open)
+            ++depth;
+        else if (t.kind == Token::Close)
+            --depth;
+        if (t.kind == Token::Comma && depth == 0)
+            terms.append(QList<Token>());
+        else
+            terms.last().append(t);
+    }
+    QStringList reversed;
+    for (QList<Token> &term : terms) {
+        auto word = [&term](qsizetype fromEnd) {
+            return fromEnd < term.size() ? term.at(term.size() - 1 - fromEnd).word : QString();
+        };
+        QString nulls;
+        if (word(1) == QLatin1String("NULLS")) {
+            if (word(0) == QLatin1String("FIRST"))
+                nulls = QStringLiteral(" NULLS LAST");
+            else if (word(0) == QLatin1String("LAST"))
+                nulls = QStringLiteral(" NULLS FIRST");
+            else
+                return {};
+            term.resize(term.size() - 2);
+        }
+        QString direction = QStringLiteral(" DESC");
+        if (word(0) == QLatin1String("ASC") || word(0) == QLatin1String("DESC")) {
+            direction = word(0) == QLatin1String("ASC") ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
+            term.removeLast();
+        }
+        if (term.isEmpty())
+            return {};
+        for (const Token &t : std::as_const(term))
+            if (t.word == QLatin1String("USING"))
+                return {};
+        reversed << list.mid(term.constFirst().start, term.constLast().end - term.constFirst().start) +
+                        direction + nulls;
+    }
+    return reversed.join(QStringLiteral(", "));
 }
 
-QString windowBase(const QString &body, bool limited)
+// The statements a grid's windows are cut from: `forward` in the query's order, and where
+// that order can be turned round, `backward` in the opposite one, so that the rows near
+// the end of a long list are read from its end rather than after skipping all the others.
+struct Windows
 {
-    return limited ? QStringLiteral("SELECT * FROM (\n") + body + QStringLiteral("\n) AS msh_rows") : body;
+    QString forward;
+    QString backward;
+};
+
+// First the form whose order is total, so that every window agrees with the others: the
+// key (column 1 of the result) breaks ties. PostgreSQL's scans of large tables need not
+// start at the same place twice, so there a statement without an order gets the key's.
+// Then the statement as written.
+QList<Windows> windowForms(const SqlShape &s)
+{
+    if (!s.windowable)
+        return {};
+    if (s.limited)
+        return {{QStringLiteral("SELECT * FROM (\n") + s.body + QStringLiteral("\n) AS msh_rows"), {}}};
+    QList<Windows> forms;
+    if (s.orderBy >= 0) {
+        const QString list = s.body.mid(s.orderList) + QStringLiteral(", 1");
+        const QString backward = reversedOrder(list);
+        forms.append(
+            {s.body + QStringLiteral(", 1"),
+             backward.isEmpty() ? QString() : s.body.left(s.orderList) + QLatin1Char(' ') + backward});
+    } else if (Db_Engine == Engine::Psql) {
+        forms.append({s.body + QStringLiteral("\nORDER BY 1"), s.body + QStringLiteral("\nORDER BY 1 DESC")});
+    }
+    forms.append({s.body, {}});
+    return forms;
 }
 
 QString countStatement(const SqlShape &s)
@@ -197,13 +289,13 @@ void report(const QSqlError &e)
 
 MshModel::MshModel(QObject *parent) : QAbstractTableModel(parent) {}
 
-bool MshModel::readWindow(const QString &pageSql, qint64 offset, Rows *rows, QStringList *headers,
-                          QSqlError *error) const
+bool MshModel::readWindow(const QString &pageSql, qint64 limit, qint64 offset, Rows *rows,
+                          QStringList *headers, QSqlError *error) const
 {
     QSqlQuery q(DB_Con());
     // SQLite steps row by row when nothing is cached; PostgreSQL reads a window in one reply.
     q.setForwardOnly(Db_Engine == Engine::Sqlite);
-    const QString sql = pageSql + QStringLiteral("\nLIMIT ") + QString::number(WindowRows) +
+    const QString sql = pageSql + QStringLiteral("\nLIMIT ") + QString::number(limit) +
                         QStringLiteral(" OFFSET ") + QString::number(offset);
     if (!run(q, sql, m_values)) {
         *error = q.lastError();
@@ -233,25 +325,18 @@ bool MshModel::setQuery(const QString &sql, const QVariantList &values, const Fo
 {
     BusyPointer busy;
     const SqlShape shape = analyse(sql);
-    QStringList bases;
-    if (shape.windowable) {
-        const QString stable = stabilised(shape);
-        if (!stable.isEmpty())
-            bases << windowBase(stable, shape.limited);
-        bases << windowBase(shape.body, shape.limited);
-    }
-
     const QVariantList previousValues = m_values;
     m_values = values;
-    for (const QString &base : std::as_const(bases)) {
+    for (const Windows &form : windowForms(shape)) {
         Rows first;
         QStringList headers;
         QSqlError error;
         const qint64 readBefore = m_rowsRead;
-        if (!readWindow(base, 0, &first, &headers, &error))
+        if (!readWindow(form.forward, WindowRows, 0, &first, &headers, &error))
             continue; // the plainer form, or the whole statement below, says what is wrong
         beginResetModel();
-        m_pageSql = base;
+        m_pageSql = form.forward;
+        m_backwardSql = form.backward;
         m_countSql = countStatement(shape);
         m_headers = headers;
         m_format = format;
@@ -282,6 +367,7 @@ bool MshModel::setQuery(const QString &sql, const QVariantList &values, const Fo
         m_headers << rs.fieldName(c);
     m_format = format;
     m_paged = false;
+    m_backwardSql.clear();
     m_windows.clear();
     m_recent.clear();
     Rows all;
@@ -354,9 +440,20 @@ const QVariantList *MshModel::row(int r) const
     if (it == m_windows.end()) {
         if (m_failed)
             return nullptr;
+        const qint64 first = w * WindowRows;
+        const qint64 past = qMin<qint64>(first + WindowRows, m_known);
         Rows rows;
         QSqlError error;
-        if (!readWindow(m_pageSql, w * WindowRows, &rows, nullptr, &error)) {
+        bool read = false;
+        if (m_complete && !m_backwardSql.isEmpty() && first >= m_known / 2) {
+            // The same rows counted from the end: far fewer to skip.
+            read = readWindow(m_backwardSql, past - first, m_known - past, &rows, nullptr, &error);
+            if (read)
+                std::reverse(rows.begin(), rows.end());
+            else
+                m_backwardSql.clear(); // an order the database would not turn round
+        }
+        if (!read && !readWindow(m_pageSql, WindowRows, first, &rows, nullptr, &error)) {
             reportLater(error);
             return nullptr;
         }
@@ -396,6 +493,9 @@ QVariant MshModel::value(int row, int column) const
 QString MshModel::text(int row, int column) const
 {
     const QVariant v = value(row, column);
+    // A database Null of a number would read as 0.
+    if (v.isNull())
+        return {};
     if (column >= 0 && column < columnCount() - 1 &&
         (column == m_format.amount1 || column == m_format.amount2))
         return amountText(v);

@@ -65,14 +65,14 @@ public:
 private:
     using Rows = QList<QVariantList>;
 
-    bool readWindow(const QString &pageSql, qint64 offset, Rows *rows, QStringList *headers,
+    bool readWindow(const QString &pageSql, qint64 limit, qint64 offset, Rows *rows, QStringList *headers,
                     QSqlError *error) const;
     const QVariantList *row(int row) const;
     void reportLater(const QSqlError &error) const;
-    void setFailedSilently() const;
 
-    QString m_pageSql;  // the statement the windows are cut from
-    QString m_countSql; // counts its rows
+    QString m_pageSql;             // the statement the windows are cut from
+    mutable QString m_backwardSql; // the same in the opposite order (empty: none)
+    QString m_countSql;            // counts its rows
     QVariantList m_values;
     QStringList m_headers;
     Format m_format;

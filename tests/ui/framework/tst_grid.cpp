@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTableView>
 
@@ -154,6 +155,51 @@ private slots:
         QCOMPARE(MDL_MSH_Text(&grid, 123456, 4), QStringLiteral("123457"));
         QVERIFY2(model->rowsRead() < 8 * MshModel::WindowRows,
                  qPrintable(QString::number(model->rowsRead())));
+        QVERIFY(recorder.messages.isEmpty() && recorder.errorHeadlines.isEmpty());
+    }
+
+    void windowsAgree_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("order");
+        for (const char *engine : {"sqlite", "psql"})
+            for (const char *order : {"2", "2 DESC, 3", "2 NULLS FIRST, 3 DESC", "(ID % 3) DESC, 2"})
+                QTest::addRow("%s: %s", engine, order)
+                    << QString::fromLatin1(engine) << QString::fromLatin1(order);
+    }
+    void windowsAgree()
+    {
+        // Orders with ties and nulls: the windows read forwards and those read from the end
+        // give every row once, in the statement's own order.
+        QFETCH(QString, engine);
+        QFETCH(QString, order);
+        QString why;
+        REQUIRE(openTestDatabase(engine, &why), why);
+        const int rows = 4 * MshModel::WindowRows + 17;
+        QVERIFY(makeTable(rows));
+        MessageRecorder recorder;
+        const QString sql =
+            QStringLiteral("SELECT ID, CASE WHEN ID % 4 = 0 THEN NULL ELSE ID % 5 END AS \"گروه\", "
+                           "Name AS \"نام\", 1 AS \"رديف\" FROM Grid_T ORDER BY ") +
+            order;
+        QTableView grid;
+        QVERIFY(MDL_MSH_Fill(&grid, sql, {}, true, -1, -1, 1, true));
+        MshModel *model = MDL_MSH_Model(&grid);
+        model->fetchAll();
+        QCOMPARE(model->rowCount(), rows);
+        Recordset whole;
+        QVERIFY(MDL_Open_Recordset(whole, sql));
+        QSet<int> keys;
+        whole.moveFirst();
+        // From the end backwards, as a clerk pressing Ctrl+End and Page Up would.
+        QStringList groups(rows);
+        for (int r = rows - 1; r >= 0; --r) {
+            keys.insert(model->value(r, 0).toInt());
+            groups[r] = model->text(r, 1);
+        }
+        QCOMPARE(keys.size(), rows);
+        for (int r = 0; r < rows; ++r, whole.moveNext())
+            QCOMPARE(groups.at(r), whole.field(1).isNull() ? QString() : whole.field(1).toString());
         QVERIFY(recorder.messages.isEmpty() && recorder.errorHeadlines.isEmpty());
     }
 
