@@ -6,8 +6,11 @@
 #include "MDIMainForm.h"
 #include "MdlDate.h"
 #include "Paths.h"
+#include "Rights.h"
 #include "Schema.h"
 #include "Setting.h"
+#include "Workstation.h"
+#include "frmSplash.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -40,23 +43,11 @@ CommandLineResult MDL_Command_Line(const QStringList &)
     return CommandLineResult::Continue;
 }
 
-bool Mdl_Check_Workstation()
-{
-    // Workstation hours arrive with the administration work; every workstation may work.
-    return true;
-}
-
-bool showLogin()
-{
-    // The login window arrives with users and rights; until then the start goes on as
-    // the unnamed user 0.
-    return true;
-}
-
 int Main()
 {
     // 1. Initial values
     resetGlobals();
+    resetCurrentUser();
 
     // 2. Settings file (the server dialog on a first start)
     if (!Mdl_Setting())
@@ -81,12 +72,17 @@ int Main()
         }
     }
 
+    return startAfterConnection();
+}
+
+int startAfterConnection()
+{
     // 6. Workstation check (not on the server machine)
     if (!Is_Server && !Mdl_Check_Workstation())
         return 1;
 
     // 7. Login, unless the command line already logged someone in
-    if (Cur_Code_U == 0 && !showLogin())
+    if (Cur_Code_U == 0 && !Cur_Logged_In && !frmSplash::login())
         return 1;
 
     // 8. Data source for the reports

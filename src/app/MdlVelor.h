@@ -14,11 +14,13 @@ QWidget *mainWindow();
 // the exit code of the process.
 int Main();
 
+// Steps 6 to 16: the workstation check, the login and everything up to the main window,
+// once the connection is open. Returns as Main does.
+int startAfterConnection();
+
 // The per-user settings store of the application, in the section of the current user.
 std::unique_ptr<QSettings> userSettings();
 
 // Steps that other parts of the program fill; each returns false to end the process.
 enum class CommandLineResult { Continue, End, RestoreStarted };
 CommandLineResult MDL_Command_Line(const QStringList &arguments);
-bool Mdl_Check_Workstation();
-bool showLogin();

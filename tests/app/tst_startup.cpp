@@ -5,8 +5,11 @@
 #include "Cipher.h"
 #include "Globals.h"
 #include "MachineSettings.h"
+#include "MasterSecrets.h"
 #include "MdlVelor.h"
+#include "Rights.h"
 #include "Setting.h"
+#include "frmSplash.h"
 #include "frmZ_Server.h"
 
 #include <QComboBox>
@@ -46,21 +49,35 @@ void dropMainDatabase()
     closeSharedConnection();
     dropPsqlDatabase(QStringLiteral("E_Tamsik"));
 }
+
+// A new database has no users yet: the first login is the master pair.
+void masterLogin(frmSplash *w)
+{
+    child<QLineEdit>(w, "TxT_0")->setText(MasterCodeDefault);
+    child<QLineEdit>(w, "TxT_1")->setText(MasterPasswordDefault);
+    child<QPushButton>(w, "cmdSelect")->click();
+}
 } // namespace
 
 class tst_startup : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { initTestEnvironment(); }
+    void initTestCase()
+    {
+        initTestEnvironment();
+        setPasswordHashForTests(true);
+    }
     void init()
     {
+        frmSplash::testDriver() = masterLogin;
         QFile::remove(settingFilePath());
         QDir(testHome() + QStringLiteral("/Data")).removeRecursively();
     }
     void cleanup()
     {
         frmZ_Server::testDriver() = nullptr;
+        frmSplash::testDriver() = nullptr;
         if (QWidget *w = mainWindow())
             delete w;
         dropMainDatabase();

@@ -1,0 +1,25 @@
+#pragma once
+// The program's built-in secrets: the master login of the login window and the maintenance
+// code of the command line. Both are machine-wide settings that hold Argon2id hashes only.
+// An administrator changes one by writing the new value in clear under its key; the first
+// time the program reads it, the clear value is replaced by its hash.
+
+#include <QString>
+
+// The identifier of the master login: no PUser row can hold it, so the master login never
+// sees or changes another user's shortcuts and writes no usage rows.
+inline constexpr qint32 Master_ID_U = -1;
+
+// Keys of the machine-wide settings, and the values that hold until an administrator
+// changes them (documented for the first login to an empty database).
+inline const QString MasterCodeKey = QStringLiteral("MasterCode");
+inline const QString MasterPasswordKey = QStringLiteral("MasterPassword");
+inline const QString MaintenanceCodeKey = QStringLiteral("MaintenanceCode");
+inline const QString MasterCodeDefault = QStringLiteral("000");
+inline const QString MasterPasswordDefault = QStringLiteral("123456");
+inline const QString MaintenanceCodeDefault = QStringLiteral("52603");
+
+// Whether the typed user code and password are the master pair.
+bool masterPairMatches(const QString &code, const QString &password);
+// Whether `code` is the maintenance code.
+bool maintenanceCodeMatches(const QString &code);

@@ -1,0 +1,158 @@
+#include "ShortcutBar.h"
+
+#include "DataBank.h"
+#include "Globals.h"
+#include "MdlOpenCommand.h"
+#include "Rights.h"
+#include "UiHooks.h"
+#include "frmUserSC.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPushButton>
+#include <QSizePolicy>
+
+namespace {
+const char *const TagProperty = "Tag";
+}
+
+ShortcutBar::ShortcutBar(QWidget *owner) : QObject(owner), m_owner(owner)
+{
+    setObjectName(QStringLiteral("ShortcutBar"));
+    for (int b = 0; b < 2; ++b) {
+        auto *bar = new QFrame(owner);
+        bar->setObjectName(QStringLiteral("MDI_SCT_%1").arg(b));
+        auto *row = new QHBoxLayout(bar);
+        row->setContentsMargins(4, 3, 4, 3);
+        row->setSpacing(4);
+        for (int i = 0; i < ButtonsPerBar; ++i) {
+            const int number = b * ButtonsPerBar + i;
+            auto *button = new QPushButton(bar);
+            button->setObjectName(QStringLiteral("Cmd_SC_%1").arg(number));
+            button->setAutoDefault(false);
+            // Equal widths whatever the titles: a bar is nine equal places.
+            button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+            button->setMinimumWidth(40);
+            button->setContextMenuPolicy(Qt::CustomContextMenu);
+            connect(button, &QPushButton::clicked, this, [this, number] { runButton(number); });
+            connect(
+                button, &QWidget::customContextMenuRequested, this,
+                [this, number, button](const QPoint &pos) { showMenu(number, button->mapToGlobal(pos)); });
+            button->installEventFilter(this);
+            row->addWidget(button, 1);
+            m_buttons[size_t(number)] = button;
+        }
+        // The bar takes the focus for its digit keys through its first button.
+        bar->setFocusPolicy(Qt::StrongFocus);
+        bar->setFocusProxy(m_buttons[size_t(b * ButtonsPerBar)]);
+        bar->installEventFilter(this);
+        m_bars[size_t(b)] = bar;
+    }
+
+    m_menu = new QMenu(owner);
+    m_menu->setObjectName(QStringLiteral("CMD_SC_MNU"));
+    QAction *edit = m_menu->addAction(QStringLiteral("اصلاح ميانبر"));
+    edit->setObjectName(QStringLiteral("MNU_CMD_Edit"));
+    QAction *remove = m_menu->addAction(QStringLiteral("حذف ميانبر"));
+    remove->setObjectName(QStringLiteral("MNU_CMD_Delte"));
+    connect(edit, &QAction::triggered, this, &ShortcutBar::MNU_CMD_Edit_Click);
+    connect(remove, &QAction::triggered, this, &ShortcutBar::MNU_CMD_Delte_Click);
+}
+
+QPushButton *ShortcutBar::button(int number) const
+{
+    return number >= 0 && number < ButtonCount ? m_buttons[size_t(number)] : nullptr;
+}
+
+void ShortcutBar::setButton(QPushButton *button, int number, const QString &title, const QString &toolTip,
+                            const QString &command)
+{
+    if (!button)
+        return;
+    button->setText(title.isEmpty() ? QString() : title + QLatin1Char('-') + QString::number(number));
+    button->setToolTip(toolTip);
+    button->setProperty(TagProperty, command);
+}
+
+QString ShortcutBar::buttonCommand(const QPushButton *button)
+{
+    return button ? button->property(TagProperty).toString() : QString();
+}
+
+void ShortcutBar::Load_SC()
+{
+    for (int i = 0; i < ButtonCount; ++i)
+        setButton(m_buttons[size_t(i)], i, QString(), QString(), QString());
+    // The master login owns no rows.
+    if (Cur_ID_U <= 0)
+        return;
+    Recordset rs;
+    if (!MDL_Open_Recordset(rs,
+                            QStringLiteral("SELECT Index_Sc, Caption, ToolTip, Name_Form FROM User_SC "
+                                           "WHERE ID_U = ? ORDER BY Index_Sc"),
+                            {Cur_ID_U}, 0))
+        return;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        const QVariant index = rs.field(0);
+        if (index.isNull())
+            continue;
+        const int number = index.toInt();
+        if (QPushButton *b = button(number))
+            setButton(b, number, rs.field(1).toString(), rs.field(2).toString(), rs.field(3).toString());
+    }
+}
+
+void ShortcutBar::runButton(int number)
+{
+    const QString command = buttonCommand(button(number));
+    if (!command.isEmpty())
+        Mdl_Open_Command(command);
+}
+
+void ShortcutBar::showMenu(int number, const QPoint &globalPos)
+{
+    // Shortcuts belong to a user row: the master login has none to keep them in.
+    if (!Mdl_Can_Shortcuts() || Cur_ID_U <= 0 || !button(number))
+        return;
+    m_menuNumber = number;
+    m_menu->popup(globalPos);
+}
+
+void ShortcutBar::MNU_CMD_Edit_Click()
+{
+    if (QPushButton *b = button(m_menuNumber))
+        frmUserSC::editShortcut(m_menuNumber, b, m_owner);
+}
+
+void ShortcutBar::MNU_CMD_Delte_Click()
+{
+    QPushButton *b = button(m_menuNumber);
+    if (!b || b->text().isEmpty())
+        return;
+    if (MDL_MsgBox(QStringLiteral("آيا مايل به حذف ميانبر هستيد؟"), 2, QStringLiteral("ميانبر")) != 6)
+        return;
+    // The button empties only once its row is gone.
+    if (MDL_Command_Recordset(QStringLiteral("DELETE FROM User_SC WHERE ID_U = ? AND Index_Sc = ?"),
+                              {Cur_ID_U, m_menuNumber}))
+        setButton(b, m_menuNumber, QString(), QString(), QString());
+}
+
+bool ShortcutBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers mods = k->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+        // Persian digits from a system layout count as their Latin twins.
+        if (mods == Qt::NoModifier && k->text().size() == 1 && k->text().at(0).isDigit()) {
+            const int digit = k->text().at(0).digitValue();
+            if (digit >= 0 && digit <= 9) {
+                m_buttons[size_t(digit)]->click();
+                return true;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

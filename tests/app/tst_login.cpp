@@ -1,0 +1,236 @@
+// The splash and the login, and the start-up from the login to a filled main window.
+#include "DataBank.h"
+#include "Globals.h"
+#include "MachineSettings.h"
+#include "MasterSecrets.h"
+#include "MdlVelor.h"
+#include "Rights.h"
+#include "Setting.h"
+#include "TestSupport.h"
+#include "frmSplash.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+
+namespace {
+
+const QString UserName = QStringLiteral("مريم كاظمي");
+const QString UserPassword = QStringLiteral("رمز-۱۲");
+
+template<typename T> T *child(QWidget *w, const char *name)
+{
+    return w->findChild<T *>(QString::fromLatin1(name));
+}
+
+// Per character: QTest::keyClicks cannot send Persian text.
+void type(QWidget *w, const QString &text)
+{
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
+void addUser(int code)
+{
+    QVERIFY(MDL_Command_Recordset(
+        QStringLiteral(
+            "INSERT INTO PUser (Code_U, Name_U, ID_S, EN_US, JLW, Level_U) VALUES (?, ?, ?, ?, ?, 0)"),
+        {code, UserName, passwordHash(UserPassword), encodeFormRights({1}), QStringLiteral("000000")}));
+}
+
+int usageRows(int kind)
+{
+    return MDL_Find_Data(QStringLiteral("SELECT count(*) FROM sysUse WHERE Noe = ?"), {kind}).toInt();
+}
+
+// Types the pair as a clerk would: code, Enter, password, Enter, then "تائيد".
+void logIn(frmSplash *w, const QString &code, const QString &password)
+{
+    QWidget *codeBox = child<QLineEdit>(w, "TxT_0");
+    QWidget *passwordBox = child<QLineEdit>(w, "TxT_1");
+    codeBox->setFocus();
+    type(codeBox, code);
+    QTest::keyClick(codeBox, Qt::Key_Return);
+    type(passwordBox, password);
+    QTest::keyClick(passwordBox, Qt::Key_Return);
+    child<QPushButton>(w, "cmdSelect")->click();
+}
+
+} // namespace
+
+class tst_login : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        initTestEnvironment();
+        setPasswordHashForTests(true);
+    }
+    void cleanup()
+    {
+        frmSplash::testDriver() = nullptr;
+        frmSplash::setTranslucencyForTests(std::nullopt);
+        delete mainWindow();
+        resetCurrentUser();
+        Full_Rights = false;
+        dropTestDatabase();
+    }
+
+    void login_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("withUser");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("outcome"); // user, master or none
+        for (const char *e : {"sqlite", "psql"}) {
+            const QString en = QString::fromLatin1(e);
+            QTest::addRow("%s right pair", e)
+                << en << true << QStringLiteral("12") << UserPassword << QStringLiteral("user");
+            QTest::addRow("%s wrong password", e)
+                << en << true << QStringLiteral("12") << QStringLiteral("رمز-13") << QStringLiteral("none");
+            QTest::addRow("%s unknown code", e)
+                << en << true << QStringLiteral("13") << UserPassword << QStringLiteral("none");
+            QTest::addRow("%s empty code", e)
+                << en << true << QString() << UserPassword << QStringLiteral("none");
+            QTest::addRow("%s empty password", e)
+                << en << true << QStringLiteral("12") << QString() << QStringLiteral("none");
+            QTest::addRow("%s master pair, no users", e)
+                << en << false << MasterCodeDefault << MasterPasswordDefault << QStringLiteral("master");
+            QTest::addRow("%s master code, wrong password", e)
+                << en << false << MasterCodeDefault << QStringLiteral("123457") << QStringLiteral("none");
+        }
+    }
+    void login()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, withUser);
+        QFETCH(QString, code);
+        QFETCH(QString, password);
+        QFETCH(QString, outcome);
+        QString why;
+        REQUIRE(openTestDatabase(engine, &why), why);
+        if (withUser)
+            addUser(12);
+
+        MessageRecorder r;
+        frmSplash w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        // Without translucent windows there is nothing to fade: the login is there at once.
+        QVERIFY(w.isLoginReady());
+        QCOMPARE(child<QProgressBar>(&w, "ProgressBar1")->value(), 100);
+        logIn(&w, code, password);
+
+        QCOMPARE(r.messages.size() + r.errorHeadlines.size(), 0);
+        if (outcome == QLatin1String("none")) {
+            QVERIFY(w.isVisible());
+            QVERIFY(!Cur_Logged_In);
+            QCOMPARE(Cur_ID_U, 2);
+            QCOMPARE(Cur_Code_U, 0);
+            QVERIFY(!Full_Rights);
+            if (!code.isEmpty() && !password.isEmpty())
+                QCOMPARE(QApplication::focusWidget(), child<QWidget>(&w, "TxT_0"));
+        } else {
+            QCOMPARE(w.result(), int(QDialog::Accepted));
+            QVERIFY(Cur_Logged_In);
+            QCOMPARE(Cur_Password, password);
+        }
+        if (outcome == QLatin1String("user")) {
+            QCOMPARE(Cur_Code_U, 12);
+            QCOMPARE(Cur_ID_U,
+                     MDL_Find_Data(QStringLiteral("SELECT ID_U FROM PUser WHERE Code_U = 12")).toInt());
+            QCOMPARE(Cur_Name_U, UserName);
+            QVERIFY(!Full_Rights);
+            QCOMPARE(usageRows(1), 1);
+        } else if (outcome == QLatin1String("master")) {
+            QCOMPARE(Cur_Code_U, 0);
+            QCOMPARE(Cur_ID_U, Master_ID_U);
+            QVERIFY(Full_Rights);
+            QVERIFY(Mdl_User_Form(QStringLiteral("frmTUser")));
+            QCOMPARE(usageRows(1), 0);
+        } else {
+            QCOMPARE(usageRows(1), 0);
+        }
+    }
+
+    void masterPairIsKeptAsHashes()
+    {
+        QVERIFY(masterPairMatches(MasterCodeDefault, MasterPasswordDefault));
+        const QString stored = machineValue(MasterPasswordKey).toString();
+        QVERIFY(stored.startsWith(QStringLiteral("$argon2id$")));
+        QVERIFY(!stored.contains(MasterPasswordDefault));
+        // An administrator writes a new value in clear; the program keeps only its hash.
+        setMachineValue(MasterPasswordKey, QStringLiteral("9876543"));
+        QVERIFY(!masterPairMatches(MasterCodeDefault, MasterPasswordDefault));
+        QVERIFY(masterPairMatches(MasterCodeDefault, QStringLiteral("9876543")));
+        QVERIFY(machineValue(MasterPasswordKey).toString().startsWith(QStringLiteral("$argon2id$")));
+        setMachineValue(MasterPasswordKey, QString());
+        QVERIFY(masterPairMatches(MasterCodeDefault, MasterPasswordDefault));
+    }
+
+    void fadeLastsAboutASecond()
+    {
+        frmSplash::setTranslucencyForTests(true);
+        QElapsedTimer clock;
+        clock.start();
+        frmSplash w;
+        w.show();
+        QVERIFY(!w.isLoginReady());
+        QVERIFY(!child<QWidget>(&w, "Frame1")->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isLoginReady(), 5000);
+        QVERIFY2(clock.elapsed() >= 950, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(w.fadeMilliseconds() < 2500, qPrintable(QString::number(w.fadeMilliseconds())));
+        QCOMPARE(w.windowOpacity(), 1.0);
+        QCOMPARE(child<QProgressBar>(&w, "ProgressBar1")->value(), 100);
+        QCOMPARE(QApplication::focusWidget(), child<QWidget>(&w, "TxT_0"));
+    }
+
+    void leavingTheLoginEndsTheStart()
+    {
+        QString why;
+        REQUIRE(openTestDatabase(QStringLiteral("sqlite"), &why), why);
+        MDL_Server_Host();
+        frmSplash::testDriver() = [](frmSplash *w) { QTest::keyClick(w, Qt::Key_Escape); };
+        QCOMPARE(startAfterConnection(), 1);
+        QVERIFY(!mainWindow());
+    }
+
+    void startUpToTheMainWindow_data() { addEngineRows(); }
+    void startUpToTheMainWindow()
+    {
+        QFETCH(QString, engine);
+        QString why;
+        REQUIRE(openTestDatabase(engine, &why), why);
+        MDL_Server_Host();
+        addUser(12);
+        frmSplash::testDriver() = [](frmSplash *w) { logIn(w, QStringLiteral("12"), UserPassword); };
+
+        MessageRecorder r;
+        QCOMPARE(startAfterConnection(), -1);
+        QCOMPARE(r.messages.size() + r.errorHeadlines.size(), 0);
+        QWidget *main = mainWindow();
+        QVERIFY(main);
+        QCOMPARE(main->windowTitle(), Program_Title);
+        QCOMPARE(Date_Today.size(), 10);
+        QCOMPARE(child<QLabel>(main, "Panel1")->text(), Date_Today);
+        QCOMPARE(child<QLabel>(main, "Panel3")->text(), QStringLiteral(" كاربر: ") + UserName);
+        QVERIFY(!Date_Today_Text.isEmpty());
+        QCOMPARE(child<QLabel>(main, "Panel4")->text(), Date_Today_Text);
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"))
+                    .match(child<QLabel>(main, "PanelClock")->text())
+                    .hasMatch());
+        // The user's section got the default picture, and the picture is shown.
+        QVERIFY(
+            userSettings()->value(QStringLiteral("PicBack")).toString().endsWith(QStringLiteral("Back.jpg")));
+        QVERIFY(child<QLabel>(main, "Image1")->isVisibleTo(main));
+    }
+};
+
+QTEST_MAIN(tst_login)
+#include "tst_login.moc"

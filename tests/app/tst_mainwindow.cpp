@@ -1,0 +1,223 @@
+// The main window: skins, menu commands under the rights, the server-only item, leaving.
+#include "DataBank.h"
+#include "FormFramework.h"
+#include "Globals.h"
+#include "MDIMainForm.h"
+#include "MdlGraphic.h"
+#include "MdlOpenCommand.h"
+#include "MdlVelor.h"
+#include "Rights.h"
+#include "TestSupport.h"
+
+#include <QAction>
+
+namespace {
+
+int browserAsked = 0;
+QString browserOpened(int kind, bool, bool)
+{
+    browserAsked = kind;
+    return QString();
+}
+
+QAction *action(QWidget *w, const char *name)
+{
+    return w->findChild<QAction *>(QString::fromLatin1(name));
+}
+
+// A user of code 12 with these rights, without a database row.
+void actAsUser(const QList<int> &rights)
+{
+    Mdl_Catalogue_Load();
+    Cur_Code_U = 12;
+    Cur_ID_U = 7;
+    Cur_Form_Rights = splitFormRights(encodeFormRights(rights));
+}
+
+} // namespace
+
+class tst_mainwindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        initTestEnvironment();
+        setBrowserOpener(browserOpened);
+    }
+    void init()
+    {
+        QString why;
+        REQUIRE(openTestDatabase(QStringLiteral("sqlite"), &why), why);
+    }
+    void cleanup()
+    {
+        MDIMainForm::inputAnswer() = nullptr;
+        resetCurrentUser();
+        Full_Rights = false;
+        dropTestDatabase();
+    }
+
+    void skinAnswer_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("cancelled");
+        QTest::addColumn<int>("skin");
+        // The window starts with skin 3 (index 2).
+        QTest::newRow("5") << QStringLiteral("5") << false << 4;
+        QTest::newRow("1") << QStringLiteral("1") << false << 0;
+        QTest::newRow("12") << QStringLiteral("12") << false << 11;
+        QTest::newRow("Persian 7 with blanks") << QStringLiteral(" ۷ ") << false << 6;
+        QTest::newRow("0 keeps") << QStringLiteral("0") << false << 2;
+        QTest::newRow("13 keeps") << QStringLiteral("13") << false << 2;
+        QTest::newRow("256 keeps") << QStringLiteral("256") << false << 2;
+        QTest::newRow("letters keep") << QStringLiteral("پنج") << false << 2;
+        QTest::newRow("empty keeps") << QString() << false << 2;
+        QTest::newRow("cancel keeps") << QString() << true << 2;
+    }
+    void skinAnswer()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, cancelled);
+        QFETCH(int, skin);
+        Skin_Form = 2;
+        userSettings()->setValue(QStringLiteral("sknForm"), 2);
+        MDIMainForm w;
+        QCOMPARE(w.styleSheet(), skinStyleSheet(2));
+        QString asked, proposed;
+        MDIMainForm::inputAnswer() = [&](const QString &prompt, const QString &proposal) {
+            asked = prompt;
+            proposed = proposal;
+            return cancelled ? QString() : (answer.isNull() ? QStringLiteral("") : answer);
+        };
+        action(&w, "MNU_Exit_3")->trigger();
+        QCOMPARE(asked, QStringLiteral("شماره پوسته را بين 1 و 12 انتخاب نمائيد"));
+        QCOMPARE(proposed, QStringLiteral("3"));
+        QCOMPARE(int(Skin_Form), skin);
+        QCOMPARE(userSettings()->value(QStringLiteral("sknForm")).toInt(), skin);
+        QCOMPARE(w.styleSheet(), skinStyleSheet(skin));
+        QVERIFY(!w.styleSheet().isEmpty());
+    }
+
+    void skinsAreTwelveDistinctSheets()
+    {
+        QCOMPARE(skinNames().size(), 12);
+        QCOMPARE(skinNames().at(5), QStringLiteral("SSkin_Studio"));
+        QSet<QString> sheets;
+        for (int i = 0; i < 12; ++i) {
+            const QString sheet = skinStyleSheet(i);
+            // Every skin keeps the focus highlight and a disabled look of its own.
+            QVERIFY2(sheet.contains(QStringLiteral("QLineEdit:focus")), qPrintable(skinNames().at(i)));
+            QVERIFY2(sheet.contains(QStringLiteral("QPushButton:disabled")), qPrintable(skinNames().at(i)));
+            sheets.insert(sheet);
+        }
+        QCOMPARE(sheets.size(), 12);
+        QVERIFY(skinStyleSheet(12).isEmpty());
+        QVERIFY(skinStyleSheet(-1).isEmpty());
+    }
+
+    void menuCommands_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QList<int>>("rights");
+        QTest::addColumn<QString>("notice"); // title of the notice, empty for none
+        QTest::addColumn<int>("browser");
+        QTest::newRow("new incoming letter")
+            << QStringLiteral("Mnu_Varede_0") << QList<int>{1} << QStringLiteral("نامه وارده جديد") << 0;
+        QTest::newRow("new incoming letter, no right")
+            << QStringLiteral("Mnu_Varede_0") << QList<int>{11} << QString() << 0;
+        QTest::newRow("backup") << QStringLiteral("MNU_Modir_0") << QList<int>{100}
+                                << QStringLiteral("پشتيبانگيري از اطلاعات") << 0;
+        QTest::newRow("incoming browser")
+            << QStringLiteral("Mnu_Varede_1") << QList<int>{1, 2} << QString() << 1;
+        QTest::newRow("incoming browser, no editing right")
+            << QStringLiteral("Mnu_Varede_1") << QList<int>{1} << QString() << 0;
+        QTest::newRow("correspondents, no registration right")
+            << QStringLiteral("MNU_K_Tarif_0") << QList<int>{50} << QString() << 0;
+        QTest::newRow("correspondents")
+            << QStringLiteral("MNU_K_Tarif_0") << QList<int>{50, 51} << QString() << 3;
+        QTest::newRow("close has nothing to close")
+            << QStringLiteral("MNU_Exit_0") << QList<int>{1, 2, 100} << QString() << 0;
+    }
+    void menuCommands()
+    {
+        QFETCH(QString, item);
+        QFETCH(QList<int>, rights);
+        QFETCH(QString, notice);
+        QFETCH(int, browser);
+        actAsUser(rights);
+        MDIMainForm w;
+        Main_Form = &w;
+        MessageRecorder r;
+        browserAsked = 0;
+        action(&w, qPrintable(item))->trigger();
+        QCOMPARE(r.messages.size(), notice.isEmpty() ? 0 : 1);
+        if (!notice.isEmpty()) {
+            QCOMPARE(r.messages.constFirst().prompt, Not_Yet_Available);
+            QCOMPARE(r.messages.constFirst().title, notice);
+        }
+        QCOMPARE(browserAsked, browser);
+    }
+
+    void subsystemsOnlyOnTheServer_data()
+    {
+        QTest::addColumn<bool>("server");
+        QTest::newRow("server machine") << true;
+        QTest::newRow("client") << false;
+    }
+    void subsystemsOnlyOnTheServer()
+    {
+        QFETCH(bool, server);
+        Is_Server = server;
+        MDIMainForm w;
+        QCOMPARE(action(&w, "MNU_Modir_10")->isVisible(), server);
+    }
+
+    void leaving_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("fullRights");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closes");
+        for (const char *e : {"sqlite", "psql"}) {
+            const QString en = QString::fromLatin1(e);
+            QTest::addRow("%s confirmed", e) << en << false << 6 << true;
+            QTest::addRow("%s declined", e) << en << false << 7 << false;
+            QTest::addRow("%s cancelled", e) << en << false << 2 << false;
+            QTest::addRow("%s full rights", e) << en << true << 7 << true;
+        }
+    }
+    void leaving()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, fullRights);
+        QFETCH(int, answer);
+        QFETCH(bool, closes);
+        QString why;
+        REQUIRE(openTestDatabase(engine, &why), why);
+        QVERIFY(MDL_Command_Recordset(
+            QStringLiteral("INSERT INTO PUser (Code_U, Name_U, EN_US, JLW) VALUES (12, ?, ?, ?)"),
+            {QStringLiteral("مريم"), encodeFormRights({}), QStringLiteral("000000")}));
+        QVERIFY(Mdl_User_Load(12));
+        Full_Rights = fullRights;
+        MDIMainForm w;
+        w.show();
+        MessageRecorder r;
+        r.answers = {answer};
+        QCOMPARE(w.close(), closes);
+        QCOMPARE(r.messages.size(), fullRights ? 0 : 1);
+        if (!fullRights) {
+            QCOMPARE(r.messages.constFirst().prompt, QStringLiteral("آيا مايل به خروج از برنامه هستيد؟"));
+            QCOMPARE(r.messages.constFirst().type, 2);
+            QCOMPARE(r.messages.constFirst().title, w.windowTitle());
+        }
+        const int exits =
+            MDL_Find_Data(QStringLiteral("SELECT count(*) FROM sysUse WHERE Noe = 2 AND ID_U = ?"),
+                          {Cur_ID_U})
+                .toInt();
+        QCOMPARE(exits, closes && !fullRights ? 1 : 0);
+    }
+};
+
+QTEST_MAIN(tst_mainwindow)
+#include "tst_mainwindow.moc"

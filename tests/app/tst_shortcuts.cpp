@@ -1,0 +1,316 @@
+// The shortcut bars: rows placed by their own number, the editor, the context menu, the
+// digit keys and deleting.
+#include "DataBank.h"
+#include "Globals.h"
+#include "MDIMainForm.h"
+#include "MdlOpenCommand.h"
+#include "Rights.h"
+#include "ShortcutBar.h"
+#include "TestSupport.h"
+#include "frmUserSC.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <algorithm>
+
+namespace {
+
+template<typename T> T *child(QWidget *w, const char *name)
+{
+    return w->findChild<T *>(QString::fromLatin1(name));
+}
+
+void type(QWidget *w, const QString &text)
+{
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
+// A user of code `code` who may manage shortcuts (flag 5) and open new incoming letters.
+int addUser(int code)
+{
+    MDL_Command_Recordset(
+        QStringLiteral("INSERT INTO PUser (Code_U, Name_U, EN_US, JLW) VALUES (?, ?, ?, ?)"),
+        {code, QStringLiteral("كاربر %1").arg(code), encodeFormRights({1}), QStringLiteral("000010")});
+    return MDL_Find_Data(QStringLiteral("SELECT ID_U FROM PUser WHERE Code_U = ?"), {code}).toInt();
+}
+
+void addShortcut(int user, int number, const QString &caption, const QString &command)
+{
+    QVERIFY(MDL_Command_Recordset(
+        QStringLiteral(
+            "INSERT INTO User_SC (ID_U, Index_Sc, Caption, ToolTip, Name_Form) VALUES (?, ?, ?, ?, ?)"),
+        {user, number, caption, caption, command}));
+}
+
+QStringList faces(ShortcutBar *bar)
+{
+    QStringList out;
+    for (int i = 0; i < ShortcutBar::ButtonCount; ++i)
+        out << bar->button(i)->text();
+    return out;
+}
+
+} // namespace
+
+class tst_shortcuts : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        initTestEnvironment();
+        // As the program runs: right to left.
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+        Mdl_Catalogue_Load();
+    }
+    void cleanup()
+    {
+        frmUserSC::testDriver() = nullptr;
+        resetCurrentUser();
+        Full_Rights = false;
+        dropTestDatabase();
+    }
+
+    void rowsTakeTheirOwnButtons_data() { addEngineRows(); }
+    void rowsTakeTheirOwnButtons()
+    {
+        QFETCH(QString, engine);
+        QString why;
+        REQUIRE(openTestDatabase(engine, &why), why);
+        const int me = addUser(12);
+        const int other = addUser(13);
+        addShortcut(me, 17, QStringLiteral("آخر"), QStringLiteral("frm_D_Varede"));
+        addShortcut(me, 3, QStringLiteral("سوم"), QStringLiteral("frm_D_Varede"));
+        addShortcut(other, 5, QStringLiteral("ديگري"), QStringLiteral("frm_D_Varede"));
+        QVERIFY(Mdl_User_Load(12));
+
+        QWidget host;
+        ShortcutBar bar(&host);
+        bar.Load_SC();
+        QStringList expected(ShortcutBar::ButtonCount);
+        expected[3] = QStringLiteral("سوم-3");
+        expected[17] = QStringLiteral("آخر-17");
+        QCOMPARE(faces(&bar), expected);
+        QCOMPARE(ShortcutBar::buttonCommand(bar.button(3)), QStringLiteral("frm_D_Varede"));
+        QCOMPARE(bar.button(17)->toolTip(), QStringLiteral("آخر"));
+
+        // The master login owns no rows, whatever a user row's identifier.
+        Cur_ID_U = -1;
+        bar.Load_SC();
+        QCOMPARE(faces(&bar), QStringList(ShortcutBar::ButtonCount));
+    }
+
+    void editorSavesButton12AndTheBarShowsItAfterARestart_data() { addEngineRows(); }
+    void editorSavesButton12AndTheBarShowsItAfterARestart()
+    {
+        QFETCH(QString, engine);
+        QString why;
+        REQUIRE(openTestDatabase(engine, &why), why);
+        const int me = addUser(12);
+        QVERIFY(Mdl_User_Load(12));
+        const QString title = QStringLiteral("نامه وارده جديد");
+        const QString tip = QStringLiteral("ثبت نامه رسيده");
+
+        auto *w = new MDIMainForm;
+        w->show();
+        ShortcutBar *bar = w->shortcuts();
+        bool edited = false;
+        frmUserSC::testDriver() = [&](frmUserSC *e) {
+            edited = true;
+            auto *list = child<QComboBox>(e, "Combox_0");
+            QCOMPARE(list->currentIndex(), -1);
+            const int index = list->findText(title);
+            QVERIFY(index >= 0);
+            list->setCurrentIndex(index);
+            emit list->activated(index);
+            QCOMPARE(child<QLineEdit>(e, "TxT_0")->text(), title);
+            QCOMPARE(child<QLineEdit>(e, "TxT_1")->text(), title);
+            child<QLineEdit>(e, "TxT_1")->clear();
+            type(child<QLineEdit>(e, "TxT_1"), tip);
+            child<QPushButton>(e, "cmdSave")->click();
+        };
+        bar->showMenu(12, bar->button(12)->mapToGlobal(QPoint(4, 4)));
+        QVERIFY(bar->menu()->isVisible());
+        bar->menu()->findChild<QAction *>(QStringLiteral("MNU_CMD_Edit"))->trigger();
+        bar->menu()->hide();
+        QVERIFY(edited);
+        QCOMPARE(bar->button(12)->text(), title + QStringLiteral("-12"));
+        QCOMPARE(bar->button(12)->toolTip(), tip);
+        QVariant storedTip, command;
+        QCOMPARE(MDL_Find_DualData(
+                     QStringLiteral(
+                         "SELECT Caption, ToolTip, Name_Form FROM User_SC WHERE ID_U = ? AND Index_Sc = 12"),
+                     {me}, &storedTip, &command)
+                     .toString(),
+                 title);
+        QCOMPARE(storedTip.toString(), tip);
+        QCOMPARE(command.toString(), QStringLiteral("frm_D_Varede"));
+        delete w;
+
+        // A new main window reads the row again: the bottom bar, sixth from its left edge.
+        w = new MDIMainForm;
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        bar = w->shortcuts();
+        QCOMPARE(bar->button(12)->text(), title + QStringLiteral("-12"));
+        QCOMPARE(ShortcutBar::buttonCommand(bar->button(12)), QStringLiteral("frm_D_Varede"));
+        QList<QPushButton *> bottom = bar->bar(1)->findChildren<QPushButton *>();
+        std::sort(bottom.begin(), bottom.end(),
+                  [](QPushButton *a, QPushButton *b) { return a->x() < b->x(); });
+        QCOMPARE(bottom.indexOf(bar->button(12)), 5);
+        // Editing it again shows what is stored.
+        frmUserSC::testDriver() = [&](frmUserSC *e) {
+            QCOMPARE(child<QComboBox>(e, "Combox_0")->currentText(), title);
+            QCOMPARE(child<QLineEdit>(e, "TxT_1")->text(), tip);
+            child<QPushButton>(e, "cmdExit")->click();
+        };
+        QVERIFY(!frmUserSC::editShortcut(12, bar->button(12), w));
+        delete w;
+    }
+
+    void editorRefusesAnEmptyTitle()
+    {
+        QString why;
+        REQUIRE(openTestDatabase(QStringLiteral("sqlite"), &why), why);
+        addUser(12);
+        QVERIFY(Mdl_User_Load(12));
+        QPushButton button;
+        frmUserSC e(4, &button);
+        e.show();
+        auto *list = child<QComboBox>(&e, "Combox_0");
+        list->setCurrentIndex(0);
+        MessageRecorder r;
+        e.cmdSave_Click();
+        QCOMPARE(r.messages.size(), 1);
+        QCOMPARE(r.messages.constFirst().prompt, QStringLiteral("لطفاً اطلاعات را كامل كنيد"));
+        QVERIFY(e.isVisible());
+        QCOMPARE(MDL_Find_Data(QStringLiteral("SELECT count(*) FROM User_SC")).toInt(), 0);
+    }
+
+    void menuOnlyForThoseWhoManageShortcuts_data()
+    {
+        QTest::addColumn<QString>("flags");
+        QTest::addColumn<bool>("fullRights");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("shortcut flag") << QStringLiteral("000010") << false << 7 << true;
+        QTest::newRow("every flag but that one") << QStringLiteral("111101") << false << 7 << false;
+        QTest::newRow("full rights") << QStringLiteral("000000") << true << 7 << true;
+        QTest::newRow("master login") << QStringLiteral("000000") << true << -1 << false;
+    }
+    void menuOnlyForThoseWhoManageShortcuts()
+    {
+        QFETCH(QString, flags);
+        QFETCH(bool, fullRights);
+        QFETCH(int, id);
+        QFETCH(bool, shown);
+        Cur_Flags = decodeFlags(flags);
+        Full_Rights = fullRights;
+        Cur_ID_U = id;
+        QWidget host;
+        host.show();
+        ShortcutBar bar(&host);
+        bar.showMenu(9, bar.button(9)->mapToGlobal(QPoint(2, 2)));
+        QCOMPARE(bar.menu()->isVisible(), shown);
+        QCOMPARE(bar.menuButton(), shown ? 9 : -1);
+        bar.menu()->hide();
+    }
+
+    void buttonsRunOnlyCatalogueCommands_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("fullRights");
+        QTest::addColumn<bool>("notice");
+        QTest::newRow("catalogue name") << QStringLiteral("frm_D_Varede") << false << true;
+        QTest::newRow("catalogue name without the right") << QStringLiteral("frm_D_Sadere") << false << false;
+        QTest::newRow("unknown name, full rights") << QStringLiteral("frm_D_Unknown") << true << false;
+        QTest::newRow("statement as a name") << QStringLiteral("DELETE FROM PUser") << true << false;
+        QTest::newRow("workstations") << QStringLiteral("frmSubsystem") << true << false;
+        QTest::newRow("empty button") << QString() << true << false;
+    }
+    void buttonsRunOnlyCatalogueCommands()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, fullRights);
+        QFETCH(bool, notice);
+        Cur_Code_U = 12;
+        Cur_Form_Rights = splitFormRights(encodeFormRights({1}));
+        Full_Rights = fullRights;
+        QWidget host;
+        host.show();
+        ShortcutBar bar(&host);
+        ShortcutBar::setButton(bar.button(4), 4, command.isEmpty() ? QString() : QStringLiteral("ميانبر"),
+                               QString(), command);
+        MessageRecorder r;
+        // A digit pressed on a bar presses the button of that number.
+        QTest::sendKeyEvent(QTest::Click, bar.bar(1), Qt::Key_4, QStringLiteral("4"), Qt::NoModifier);
+        QCOMPARE(r.messages.size(), notice ? 1 : 0);
+        if (notice)
+            QCOMPARE(r.messages.constFirst().prompt, Not_Yet_Available);
+    }
+
+    void deleting_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("failing");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("gone");
+        for (const char *e : {"sqlite", "psql"}) {
+            const QString en = QString::fromLatin1(e);
+            QTest::addRow("%s confirmed", e) << en << 2 << 6 << false << true << true;
+            QTest::addRow("%s declined", e) << en << 2 << 7 << false << true << false;
+            QTest::addRow("%s failed delete", e) << en << 2 << 6 << true << true << false;
+            QTest::addRow("%s empty button", e) << en << 8 << 6 << false << false << false;
+        }
+    }
+    void deleting()
+    {
+        QFETCH(QString, engine);
+        QFETCH(int, number);
+        QFETCH(int, answer);
+        QFETCH(bool, failing);
+        QFETCH(bool, asked);
+        QFETCH(bool, gone);
+        QString why;
+        REQUIRE(openTestDatabase(engine, &why), why);
+        const int me = addUser(12);
+        addShortcut(me, 2, QStringLiteral("دوم"), QStringLiteral("frm_D_Varede"));
+        QVERIFY(Mdl_User_Load(12));
+        QWidget host;
+        host.show();
+        ShortcutBar bar(&host);
+        bar.Load_SC();
+        if (failing)
+            QVERIFY(MDL_Command_Recordset(QStringLiteral("DROP TABLE User_SC")));
+
+        MessageRecorder r;
+        r.answers = {answer};
+        bar.showMenu(number, bar.button(number)->mapToGlobal(QPoint(2, 2)));
+        bar.menu()->findChild<QAction *>(QStringLiteral("MNU_CMD_Delte"))->trigger();
+        bar.menu()->hide();
+        QCOMPARE(r.messages.size() > 0, asked);
+        if (asked) {
+            QCOMPARE(r.messages.constFirst().prompt, QStringLiteral("آيا مايل به حذف ميانبر هستيد؟"));
+            QCOMPARE(r.messages.constFirst().title, QStringLiteral("ميانبر"));
+            QCOMPARE(r.messages.constFirst().type, 2);
+        }
+        QCOMPARE(bar.button(2)->text(), gone ? QString() : QStringLiteral("دوم-2"));
+        QCOMPARE(ShortcutBar::buttonCommand(bar.button(2)),
+                 gone ? QString() : QStringLiteral("frm_D_Varede"));
+        if (failing)
+            QCOMPARE(r.messages.size() + r.errorHeadlines.size(), 2);
+        else
+            QCOMPARE(MDL_Find_Data(QStringLiteral("SELECT count(*) FROM User_SC")).toInt(), gone ? 0 : 1);
+    }
+};
+
+QTEST_MAIN(tst_shortcuts)
+#include "tst_shortcuts.moc"
