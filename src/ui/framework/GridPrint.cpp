@@ -84,7 +84,7 @@ void GridPrint::layOut()
     const QFont gridFont = grid ? grid->font() : QFont();
     m_headerFont = inUnits(gridFont);
     m_headerFont.setBold(true);
-    m_headRowHeight = QFontMetricsF(m_headerFont).height() * 1.5;
+    m_headRowHeight = QFontMetricsF(m_headerFont).height() * 1.4;
     double textHeight = QFontMetricsF(inUnits(gridFont)).height();
 
     if (model) {
@@ -119,7 +119,7 @@ void GridPrint::layOut()
             }
         }
     }
-    m_rowHeight = textHeight * 1.5;
+    m_rowHeight = textHeight * 1.35;
     m_rowsPerPage = qMax(1, int(std::floor((m_gridBottom - m_gridTop - m_headRowHeight) / m_rowHeight)));
 }
 

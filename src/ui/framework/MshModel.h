@@ -2,10 +2,12 @@
 // The rows of one query for a grid, read a window at a time as the grid shows them, so a
 // list of a million rows opens as fast as a list of ten. Each window is a statement of its
 // own (LIMIT/OFFSET on the shared connection), so no cursor or open statement outlives a
-// call and other work on the connection is never in its way. The total is counted by the
-// database only once the grid scrolls past the first window; windows are kept in a small
-// cache, so memory stays flat however far the user scrolls. The last column is the row
-// number "رديف", computed here rather than read.
+// call and other work on the connection is never in its way; the key breaks ties in the
+// order, so that windows agree, and windows in the second half of the list are read in the
+// opposite order from the end. The total is counted by the database only once the grid
+// scrolls past the first window; windows are kept in a small cache, so memory stays flat
+// however far the user scrolls. The last column is the row number "رديف", computed here
+// rather than read.
 
 #include <QAbstractTableModel>
 #include <QFont>

@@ -19,6 +19,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -161,6 +162,7 @@ P_frm_MSH::P_frm_MSH(QTableView *grid, const GridPrint::Settings &settings, QWid
     m_area->setWidgetResizable(true);
     m_area->setFocusProxy(m_view);
     m_view->installEventFilter(this);
+    m_area->installEventFilter(this);
 
     auto *main = new QVBoxLayout(this);
     main->setContentsMargins(6, 6, 6, 6);
@@ -215,16 +217,19 @@ void P_frm_MSH::setZoom(double zoom)
 
 void P_frm_MSH::fitPage()
 {
+    // Measured on the area, not its viewport, so that a scroll bar coming or going does
+    // not change the fit.
     const QSizeF paper = m_print->paperSize();
-    const QSize room = m_area->viewport()->size() - QSize(2 * Gap, 2 * Gap);
+    const QSize room =
+        m_area->size() - QSize(2 * (m_area->frameWidth() + Gap), 2 * (m_area->frameWidth() + Gap));
     setZoom(qMin(room.width() / paper.width(), room.height() / paper.height()));
     m_fit = Fit::Page;
 }
 
 void P_frm_MSH::fitWidth()
 {
-    const int scrollBar = m_area->verticalScrollBar()->sizeHint().width();
-    setZoom((m_area->viewport()->width() - 2 * Gap - scrollBar) / m_print->paperSize().width());
+    const int scrollBar = m_area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_area);
+    setZoom((m_area->width() - 2 * (m_area->frameWidth() + Gap) - scrollBar) / m_print->paperSize().width());
     m_fit = Fit::Width;
 }
 
@@ -276,17 +281,15 @@ bool P_frm_MSH::printNow()
     return true;
 }
 
-void P_frm_MSH::resizeEvent(QResizeEvent *event)
-{
-    QDialog::resizeEvent(event);
-    if (m_fit == Fit::Page)
-        fitPage();
-    else if (m_fit == Fit::Width)
-        fitWidth();
-}
-
 bool P_frm_MSH::eventFilter(QObject *watched, QEvent *event)
 {
+    // The fit follows the room the sheet has, whenever it changes.
+    if (watched == m_area && event->type() == QEvent::Resize) {
+        if (m_fit == Fit::Page)
+            QTimer::singleShot(0, this, &P_frm_MSH::fitPage);
+        else if (m_fit == Fit::Width)
+            QTimer::singleShot(0, this, &P_frm_MSH::fitWidth);
+    }
     if (watched == m_view && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const bool ctrl = key->modifiers() & Qt::ControlModifier;

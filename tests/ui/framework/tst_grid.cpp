@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -373,18 +374,38 @@ private slots:
         auto *grid = new QTableView(&form);
         QVERIFY(MDL_MSH_Fill(grid, GridSql + QStringLiteral(" ORDER BY ID"), {}, true, 2, -1, 1, true));
         QString title;
-        int pages = 0;
+        int pages = 0, pageAfterKey = -1;
+        bool printed = false;
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("preview.pdf"));
         P_frm_MSH::setShownHook([&](P_frm_MSH *preview) {
+            const auto close = qScopeGuard([preview] {
+                if (preview->isVisible())
+                    preview->reject();
+            });
             title = preview->windowTitle();
             pages = preview->pageCount();
+            QTest::keyClick(preview->findChild<QWidget *>(QStringLiteral("PageView")), Qt::Key_PageDown);
+            pageAfterKey = preview->page();
+            // Printed from the preview through the printer dialog, to a PDF file.
+            frmPrint::setPdfFileHook([&](const QString &) { return pdf; });
+            frmPrint::setShownHook([](frmPrint *dialog) {
+                auto *combo = dialog->findChild<QComboBox *>(QStringLiteral("Combo1"));
+                combo->setCurrentIndex(combo->count() - 1);
+                dialog->findChild<QPushButton *>(QStringLiteral("cmdPrint"))->click();
+            });
+            printed = preview->printNow();
             QTest::keyClick(preview, Qt::Key_Escape);
-            if (preview->isVisible())
-                preview->reject();
         });
         MDL_MSH_Preview(grid, QString(), true, 0);
         if (granted) {
             QCOMPARE(title, QStringLiteral("پيش نمايش چاپ فهرست نامه هاي وارده"));
             QVERIFY(pages >= 2);
+            QCOMPARE(pageAfterKey, 1);
+            QVERIFY(printed);
+            const QStringList text = pdfPages(pdf, &why);
+            REQUIRE(!text.isEmpty(), why);
+            QCOMPARE(text.size(), pages);
             QVERIFY(recorder.messages.isEmpty());
         } else {
             QVERIFY(title.isEmpty());
@@ -418,6 +439,7 @@ private slots:
             return file;
         });
         QString shownTitle, lastEntry, copiesShown;
+        int entries = 0;
         frmPrint::setShownHook([&](frmPrint *dialog) {
             // A failed step must not leave the window waiting for a person.
             const auto close = qScopeGuard([dialog] {
@@ -429,6 +451,8 @@ private slots:
             auto *titleBox = dialog->findChild<QLineEdit *>(QStringLiteral("TxT_1"));
             shownTitle = titleBox->text();
             lastEntry = combo->itemText(combo->count() - 1);
+            // Without a system printer, PDF is the only entry.
+            entries = combo->count();
             combo->setCurrentIndex(combo->count() - 1);
             // Enter walks the fields: printer list, copies, title, print.
             QTest::keyClick(combo, Qt::Key_Return);
@@ -453,6 +477,7 @@ private slots:
         QCOMPARE(shownTitle, QStringLiteral("گزارش نامه ها"));
         QCOMPARE(title, QStringLiteral("نامه ها"));
         QCOMPARE(lastEntry, frmPrint::pdfEntry());
+        QCOMPARE(entries, QPrinterInfo::availablePrinterNames().size() + 1);
         QCOMPARE(copiesShown, QString::number(copies));
         QCOMPARE(frmPrint::copiesFromText(typed), copies);
         QCOMPARE(Mdl_Printer().copyCount(), copies);
