@@ -1,0 +1,135 @@
+#include "LookupEditDialog.h"
+
+#include "DataBank.h"
+#include "ErrorReporter.h"
+#include "FormKeys.h"
+#include "Globals.h"
+#include "LookupField.h"
+#include "LookupQuery.h"
+#include "MdlGraphic.h"
+#include "SchemaDefinition.h"
+#include "UiHooks.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+std::function<void(LookupEditDialog *)> &shownHook()
+{
+    static std::function<void(LookupEditDialog *)> hook;
+    return hook;
+}
+} // namespace
+
+LookupEditDialog::LookupEditDialog(const LookupSource &source, const QString &me_Caption, qint64 ID_AM,
+                                   qint64 Code_Data, QWidget *parent)
+    : QDialog(parent), m_source(source), m_parentCode(ID_AM), m_codeData(Code_Data)
+{
+    setWindowTitle(QStringLiteral("تعريف ") + me_Caption);
+}
+
+void LookupEditDialog::finishSetup(const QList<QLineEdit *> &order, int needText, QPushButton *save,
+                                   QPushButton *exit)
+{
+    m_order = order;
+    m_needText = needText;
+    m_cmdSave = save;
+    for (QLineEdit *box : order)
+        box->installEventFilter(this);
+    connect(save, &QPushButton::clicked, this, &LookupEditDialog::cmdSave_Click);
+    connect(exit, &QPushButton::clicked, this, &QDialog::reject);
+    installFormKeys(this);
+    setCancelRole(this, exit);
+    MDL_Apply_Skin(this, Skin_Form);
+
+    if (m_codeData <= 0) {
+        codeBox()->setText(QString::number(lookupNextCode(m_source)));
+    } else {
+        Recordset rs;
+        if (lookupOpenRow(m_source, m_codeData, rs) && !rs.eof())
+            loadRow(rs);
+    }
+    codeBox()->setFocus();
+    codeBox()->selectAll();
+}
+
+void LookupEditDialog::setShownHook(std::function<void(LookupEditDialog *)> hook)
+{
+    shownHook() = std::move(hook);
+}
+
+bool LookupEditDialog::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate && !m_hookCalled && shownHook()) {
+        m_hookCalled = true;
+        QPointer<LookupEditDialog> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self && shownHook())
+                shownHook()(self);
+        });
+    }
+    return QDialog::event(event);
+}
+
+bool LookupEditDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        const int index = int(m_order.indexOf(static_cast<QLineEdit *>(watched)));
+        if (index >= 0 && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+            !(k->modifiers() & Qt::ControlModifier)) {
+            if (index >= m_needText || !m_order.at(index)->text().trimmed().isEmpty())
+                moveOn(index);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void LookupEditDialog::moveOn(int index)
+{
+    for (int i = index + 1; i < m_order.size(); ++i)
+        if (m_order.at(i)->isVisibleTo(this) && m_order.at(i)->isEnabled()) {
+            m_order.at(i)->setFocus();
+            return;
+        }
+    m_cmdSave->setFocus();
+}
+
+void LookupEditDialog::cmdSave_Click()
+{
+    m_cmdSave->setFocus();
+    if (!checkInput())
+        return;
+    const qint64 code = codeValue(codeBox()->text());
+    // Child tables (streets of a region) have no key on the code itself: the check is ours.
+    if (lookupCodeTaken(m_source, code, m_codeData)) {
+        MDL_MsgBox(Sentence::Duplicate, 0, App_Title);
+        codeBox()->setFocus();
+        return;
+    }
+    Recordset rs;
+    if (!lookupOpenRow(m_source, m_codeData, rs))
+        return;
+    const bool isNew = rs.eof();
+    if (isNew)
+        rs.addNew();
+    writeRow(rs);
+    if (m_parentCode > 0 && rs.indexOf(QStringLiteral("ID_AM")) >= 0)
+        rs.setField(QStringLiteral("ID_AM"), m_parentCode);
+    // A table keyed by its own row number beside the code gets the next one.
+    if (const TableDef *table = findTable(m_source.Name_Fild);
+        isNew && table && table->primaryKey.size() == 1 &&
+        table->primaryKey.first().compare(m_source.Name_ID, Qt::CaseInsensitive) != 0) {
+        const QString key = table->primaryKey.first();
+        rs.setField(key, MDL_Max_Data(key, m_source.Name_Fild, 1));
+    }
+    if (!MDL_Update_Recordset(rs))
+        return;
+    m_saved = code;
+    Sel_Saved = true;
+    accept();
+}

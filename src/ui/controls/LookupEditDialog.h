@@ -1,0 +1,61 @@
+#pragma once
+// What the picker's add and edit dialogs share: the next free code for a new row, loading
+// the row to edit, Enter from box to box, and saving with the duplicate check. A dialog that
+// saved sets Sel_Saved and closes; one whose save failed stays open with what was typed.
+
+#include "LookupSource.h"
+
+#include <QDialog>
+#include <QList>
+#include <functional>
+
+class QLineEdit;
+class QPushButton;
+class Recordset;
+
+class LookupEditDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // The code the row was saved with, 0 until it was.
+    qint64 savedCode() const { return m_saved; }
+
+    void cmdSave_Click();
+
+    // Tests: called once each dialog is on screen and active, while it waits for a person.
+    static void setShownHook(std::function<void(LookupEditDialog *)> hook);
+
+protected:
+    LookupEditDialog(const LookupSource &source, const QString &me_Caption, qint64 ID_AM, qint64 Code_Data,
+                     QWidget *parent);
+
+    // Called by the dialog once its boxes exist: `order` is the Enter order (the first
+    // `needText` boxes move on only when not empty); then loads the code or the row.
+    void finishSetup(const QList<QLineEdit *> &order, int needText, QPushButton *save, QPushButton *exit);
+
+    // The row to edit into the boxes (the boxes are empty before).
+    virtual void loadRow(const Recordset &rs) = 0;
+    // The required-field checks; false stops the save (already told).
+    virtual bool checkInput() = 0;
+    // The boxes into the row.
+    virtual void writeRow(Recordset &rs) = 0;
+
+    QLineEdit *codeBox() const { return m_order.value(0); }
+    const LookupSource &source() const { return m_source; }
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    void moveOn(int index);
+
+    LookupSource m_source;
+    qint64 m_parentCode;
+    qint64 m_codeData;
+    qint64 m_saved = 0;
+    QList<QLineEdit *> m_order;
+    int m_needText = 0;
+    QPushButton *m_cmdSave = nullptr;
+    bool m_hookCalled = false;
+};

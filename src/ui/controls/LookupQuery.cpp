@@ -1,0 +1,191 @@
+#include "LookupQuery.h"
+
+#include "DataBank.h"
+#include "ErrorReporter.h"
+#include "PersianText.h"
+
+#include <QHash>
+
+namespace {
+
+// Every character that foldForSearch maps onto another, grouped under what it becomes:
+// "ی" -> "یيى", "0" -> "0٠۰". Derived from the fold itself, so both always agree.
+const QHash<QChar, QString> &foldVariants()
+{
+    static const QHash<QChar, QString> variants = [] {
+        QHash<QChar, QString> groups;
+        auto add = [&groups](QChar c) {
+            const QChar folded = foldForSearch(QString(c)).at(0);
+            QString &group = groups[folded];
+            if (group.isEmpty())
+                group.append(folded);
+            if (c != folded)
+                group.append(c);
+        };
+        for (char16_t u = u'0'; u <= u'9'; ++u)
+            add(QChar(u));
+        for (char16_t u = 0x0600; u <= 0x06FF; ++u)
+            add(QChar(u));
+        QHash<QChar, QString> result;
+        for (auto it = groups.cbegin(); it != groups.cend(); ++it)
+            if (it.value().size() > 1)
+                result.insert(it.key(), it.value());
+        return result;
+    }();
+    return variants;
+}
+
+// SQLite's GLOB and PostgreSQL's regular expressions both take bracket classes; unlike a
+// fold applied to every row, they let the engine compare the stored text as it is.
+QString searchPattern(const QString &text, Engine engine)
+{
+    const bool pg = engine == Engine::Psql;
+    QString pattern = pg ? QString() : QStringLiteral("*");
+    for (const QChar c : foldForSearch(text)) {
+        const QString variants = foldVariants().value(c);
+        if (!variants.isEmpty()) {
+            pattern += QLatin1Char('[') + variants + QLatin1Char(']');
+        } else if (c.unicode() < 128 && c.isLetter()) {
+            // Latin letters match in either case, as LIKE does.
+            pattern += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
+        } else if (pg && QStringLiteral("\\^$.|?*+()[]{}").contains(c)) {
+            pattern += QLatin1Char('\\') + c;
+        } else if (!pg && QStringLiteral("*?[").contains(c)) {
+            pattern += QLatin1Char('[') + c + QLatin1Char(']');
+        } else {
+            pattern += c;
+        }
+    }
+    if (!pg)
+        pattern += QLatin1Char('*');
+    return pattern;
+}
+
+bool checked(const LookupSource &source, const char *procedure)
+{
+    if (source.isValid())
+        return true;
+    MDL_Error(Active_Form, QStringLiteral("0"),
+              QStringLiteral("Lookup source is not plain names with matching values: %1.%2/%3")
+                  .arg(source.Name_Fild, source.Name_ID, source.Name_Name),
+              QString::fromLatin1(procedure));
+    return false;
+}
+
+} // namespace
+
+QVariant lookupTitle(const LookupSource &source, qint64 code)
+{
+    if (code <= 0 || !checked(source, "lookupTitle"))
+        return {};
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                            .arg(source.Name_Name, source.Name_Fild, source.Name_ID) +
+                        source.SQL_Plus;
+    return MDL_Find_Data(sql, QVariantList{code} + source.SQL_Plus_Values);
+}
+
+bool lookupCodeTaken(const LookupSource &source, qint64 code, qint64 exceptCode)
+{
+    if (!checked(source, "lookupCodeTaken"))
+        return false;
+    const QString sql = QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ? AND %2 <> ?")
+                            .arg(source.Name_Fild, source.Name_ID) +
+                        source.SQL_Plus;
+    return MDL_Find_Data(sql, QVariantList{code, exceptCode} + source.SQL_Plus_Values).toLongLong() > 0;
+}
+
+qint64 lookupNextCode(const LookupSource &source)
+{
+    if (!checked(source, "lookupNextCode"))
+        return 1;
+    return MDL_Max_Data(source.Name_ID, source.Name_Fild, 1,
+                        source.Name_ID + QStringLiteral(" > 0") + source.SQL_Plus, source.SQL_Plus_Values)
+        .toLongLong();
+}
+
+bool lookupOpenRow(const LookupSource &source, qint64 code, Recordset &rs)
+{
+    if (!checked(source, "lookupOpenRow"))
+        return false;
+    const QString sql =
+        QStringLiteral("SELECT * FROM %1 WHERE %2 = ? AND %2 > 0").arg(source.Name_Fild, source.Name_ID) +
+        source.SQL_Plus;
+    return MDL_Open_Recordset(rs, sql, QVariantList{code} + source.SQL_Plus_Values, 1);
+}
+
+bool lookupDelete(const LookupSource &source, qint64 code, const QString &title)
+{
+    if (!checked(source, "lookupDelete"))
+        return false;
+    const QString sql =
+        QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(source.Name_Fild, source.Name_ID) + source.SQL_Plus;
+    return MDL_Delete_Recordset(title, sql, QVariantList{code} + source.SQL_Plus_Values);
+}
+
+QString titleSearchCondition(const QString &column, const QString &text, Engine engine, QVariant *value)
+{
+    if (text.isEmpty())
+        return {};
+    *value = searchPattern(text, engine);
+    return column + (engine == Engine::Psql ? QStringLiteral(" ~ ?") : QStringLiteral(" GLOB ?"));
+}
+
+// ------------------------------------------------------------------ LookupQuery
+
+LookupQuery::LookupQuery(const LookupSource &source) : m_source(source) {}
+
+QString LookupQuery::condition(QVariantList *values) const
+{
+    QString where = m_source.Name_ID + QStringLiteral(" > 0") + m_source.SQL_Plus;
+    *values = m_source.SQL_Plus_Values;
+    QVariant pattern;
+    const QString search = titleSearchCondition(m_source.Name_Name, m_search, Db_Engine, &pattern);
+    if (!search.isEmpty()) {
+        where += QStringLiteral(" AND ") + search;
+        values->append(pattern);
+    }
+    return where;
+}
+
+QString LookupQuery::orderKey() const
+{
+    // A missing title sorts as an empty one on both engines; SQLite needs the collation
+    // named because COALESCE drops the column's own.
+    const QString key = QStringLiteral("COALESCE(%1, '')").arg(m_source.Name_Name);
+    return Db_Engine == Engine::Psql ? key : key + QStringLiteral(" COLLATE PERSIAN");
+}
+
+bool LookupQuery::fetch(int offset, int limit, QList<Row> *rows) const
+{
+    rows->clear();
+    if (!checked(m_source, "LookupQuery::fetch"))
+        return false;
+    QVariantList values;
+    const QString sql =
+        QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 ORDER BY %5, %1 LIMIT ? OFFSET ?")
+            .arg(m_source.Name_ID, m_source.Name_Name, m_source.Name_Fild, condition(&values), orderKey());
+    values << limit << offset;
+    Recordset rs;
+    if (!MDL_Open_Recordset(rs, sql, values))
+        return false;
+    rows->reserve(rs.recordCount());
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        rows->append({rs.field(0).toLongLong(), rs.field(1).toString()});
+    return true;
+}
+
+int LookupQuery::positionOf(qint64 code) const
+{
+    if (code <= 0 || !checked(m_source, "LookupQuery::positionOf"))
+        return -1;
+    QVariantList values;
+    const QString where = condition(&values);
+    const QVariant key = MDL_Find_Data(QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND %4 = ?")
+                                           .arg(orderKey(), m_source.Name_Fild, where, m_source.Name_ID),
+                                       values + QVariantList{code});
+    if (!key.isValid())
+        return -1;
+    const QString sql = QStringLiteral("SELECT count(*) FROM %1 WHERE %2 AND (%3 < ? OR (%3 = ? AND %4 < ?))")
+                            .arg(m_source.Name_Fild, where, orderKey(), m_source.Name_ID);
+    return MDL_Find_Data(sql, values + QVariantList{key, key, code}).toInt();
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The statements behind the lookup fields and the picker. Table and column names come only
+// from the LookupSource; codes, the extra condition's values and the search text are bound.
+// Lists run in Persian alphabetical order of the title and are read a page at a time.
+
+#include "Globals.h"
+#include "LookupSource.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+class Recordset;
+
+// Title of the row with `code` (Empty when there is none, its title is Null, or code <= 0).
+QVariant lookupTitle(const LookupSource &source, qint64 code);
+
+// Whether another row than `exceptCode` already holds `code`.
+bool lookupCodeTaken(const LookupSource &source, qint64 code, qint64 exceptCode);
+
+// The next free code of the table (1 when it is empty).
+qint64 lookupNextCode(const LookupSource &source);
+
+// The editable row with `code` (none matches for code <= 0, so a new row can be added).
+bool lookupOpenRow(const LookupSource &source, qint64 code, Recordset &rs);
+
+// Asks the delete question naming `title`, then deletes the row with `code`.
+bool lookupDelete(const LookupSource &source, qint64 code, const QString &title);
+
+// A search condition on `column` that folds Arabic and Persian yeh and kaf and the three
+// kinds of digits, and treats every other character of `text` literally. The condition
+// holds one placeholder, whose value is `*value`. Empty for an empty text.
+QString titleSearchCondition(const QString &column, const QString &text, Engine engine, QVariant *value);
+
+class LookupQuery
+{
+public:
+    struct Row
+    {
+        qint64 code = 0;
+        QString title;
+    };
+
+    explicit LookupQuery(const LookupSource &source);
+
+    const LookupSource &source() const { return m_source; }
+    QString search() const { return m_search; }
+    void setSearch(const QString &text) { m_search = text; }
+
+    // Up to `limit` rows from list position `offset`; false (reported) when the statement failed.
+    bool fetch(int offset, int limit, QList<Row> *rows) const;
+
+    // List position of the row with `code` under the current search; -1 when it is not listed.
+    int positionOf(qint64 code) const;
+
+private:
+    QString condition(QVariantList *values) const;
+    QString orderKey() const;
+
+    LookupSource m_source;
+    QString m_search;
+};

@@ -1,0 +1,85 @@
+#include "frm_Z_Noe.h"
+
+#include "CheckInput.h"
+#include "DataBank.h"
+#include "FormFramework.h"
+#include "LookupField.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+frm_Z_Noe::frm_Z_Noe(const LookupSource &source, const QString &me_Caption, qint64 ID_AM, qint64 Code_Data,
+                     QWidget *parent)
+    : LookupEditDialog(source, me_Caption, ID_AM, Code_Data, parent)
+{
+    setObjectName(QStringLiteral("frm_Z_Noe"));
+    m_ledgerHidden = source.Name_Fild.compare(QLatin1String("K_SetK"), Qt::CaseInsensitive) == 0 ||
+                     source.Name_Fild.compare(QLatin1String("M_SetK"), Qt::CaseInsensitive) == 0;
+    const int lengths[6] = {5, 50, m_ledgerHidden ? 6 : 25, 5, 5, 5};
+    for (int i = 0; i < 6; ++i) {
+        m_boxes[i] = new QLineEdit(this);
+        m_boxes[i]->setObjectName(QStringLiteral("TxT_%1").arg(i));
+        m_boxes[i]->setMaxLength(lengths[i]);
+        if (i != 1)
+            makeDigitsOnly(m_boxes[i]);
+        installTxTHighlight(m_boxes[i], false);
+    }
+    auto *save = new QPushButton(QStringLiteral("ذخيره"), this);
+    save->setObjectName(QStringLiteral("cmdSave"));
+    auto *exit = new QPushButton(QStringLiteral("خروج"), this);
+    exit->setObjectName(QStringLiteral("cmdExit"));
+
+    auto *fields = new QFormLayout;
+    fields->addRow(QStringLiteral(":كد"), m_boxes[0]);
+    fields->addRow(QStringLiteral(":نام ") + me_Caption, m_boxes[1]);
+    auto *frame = new QGroupBox(QStringLiteral("ارتباط با حسابداري"), this);
+    auto *accounting = new QFormLayout(frame);
+    accounting->addRow(QStringLiteral(":كد حساب"), m_boxes[2]);
+    accounting->addRow(QStringLiteral(":كد سرفصل"), m_boxes[3]);
+    accounting->addRow(QStringLiteral(":كد پروژه"), m_boxes[4]);
+    accounting->addRow(QStringLiteral(":كد مركز هزينه"), m_boxes[5]);
+    accounting->setRowVisible(m_boxes[3], !m_ledgerHidden);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(save);
+    buttons->addWidget(exit);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addWidget(frame);
+    layout->addLayout(buttons);
+    resize(std::max(380, sizeHint().width()), sizeHint().height());
+
+    finishSetup({m_boxes, m_boxes + 6}, 2, save, exit);
+}
+
+void frm_Z_Noe::loadRow(const Recordset &rs)
+{
+    // A null reads as an empty box, not as the "0" of an empty number.
+    auto text = [&rs](int column) { return MDL_NullToEmpty(rs.field(column)).toString(); };
+    for (int i = 0; i < 4; ++i)
+        m_boxes[i]->setText(text(i));
+    m_boxes[4]->setText(text(projectColumn()));
+    m_boxes[5]->setText(text(projectColumn() + 1));
+}
+
+bool frm_Z_Noe::checkInput()
+{
+    return MDL_Check_Input(m_boxes[0], 1) && MDL_Check_Input(m_boxes[1], 0);
+}
+
+void frm_Z_Noe::writeRow(Recordset &rs)
+{
+    auto orNull = [](const QLineEdit *box) { return MDL_EmptyToNull(box->text().trimmed()); };
+    rs.setField(0, codeValue(m_boxes[0]->text()));
+    rs.setField(1, m_boxes[1]->text().trimmed());
+    rs.setField(2, orNull(m_boxes[2]));
+    if (!m_ledgerHidden)
+        rs.setField(3, orNull(m_boxes[3]));
+    rs.setField(projectColumn(), orNull(m_boxes[4]));
+    rs.setField(projectColumn() + 1, orNull(m_boxes[5]));
+}

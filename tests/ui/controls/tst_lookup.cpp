@@ -1,0 +1,804 @@
+// Lookup fields, the lookup picker and its add and edit dialogs, on both engines, driven by
+// keys and clicks as a clerk would.
+#include "Connection.h"
+#include "DataBank.h"
+#include "ErrorReporter.h"
+#include "Globals.h"
+#include "LookupEditDialog.h"
+#include "LookupModel.h"
+#include "PersianText.h"
+#include "Rights.h"
+#include "TestSupport.h"
+#include "Z_Add.h"
+#include "Z_SH.h"
+#include "Z_Select.h"
+#include "frm_Z_Noe.h"
+#include "frm_Z_Sel_HPS.h"
+#include "frm_Z_Sel_New.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QtTest>
+#include <algorithm>
+
+namespace {
+
+// QTest::keyClicks aborts on Persian text: one key event per character.
+void type(QWidget *w, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+const QStringList Engines = {QStringLiteral("sqlite"), QStringLiteral("psql")};
+
+const LookupSource Mozo{
+    QStringLiteral("Ds_Mozo"), QStringLiteral("ID_D_Mozo"), QStringLiteral("Name_D_Mozo"), {}, {}};
+
+// Stored as typed: row 7 on an Arabic keyboard, the others on a Persian one.
+const QList<QPair<int, QString>> MozoRows = {
+    {1, QStringLiteral("نامه اداری")}, {2, QStringLiteral("کد پستی")},   {3, QStringLiteral("گزارش 'ویژه'")},
+    {4, QStringLiteral("پرونده ۱۲")},  {5, QStringLiteral("تخفیف 50%")}, {6, QStringLiteral("a_b")},
+    {7, QStringLiteral("كتاب عربي")},  {12, QStringLiteral("دوازده")},   {0, QStringLiteral("صفر")},
+};
+
+QString mozoTitle(qint64 code)
+{
+    return MDL_Find_Data(QStringLiteral("SELECT Name_D_Mozo FROM Ds_Mozo WHERE ID_D_Mozo = ?"), {code})
+        .toString();
+}
+
+QList<qint64> listedCodes(LookupModel *model)
+{
+    while (model->canFetchMore({}))
+        model->fetchMore({});
+    QList<qint64> codes;
+    for (int r = 0; r < model->rowCount(); ++r)
+        codes << model->codeAt(r);
+    return codes;
+}
+
+void showActive(QWidget *w)
+{
+    w->show();
+    QApplication::setActiveWindow(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+}
+
+// The current row's code, as the picker would hand it back.
+qint64 currentCode(frm_Z_Sel_HPS &picker)
+{
+    return picker.currentCode();
+}
+
+} // namespace
+
+class tst_lookup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void fieldResolvesCodes_data();
+    void fieldResolvesCodes();
+    void fieldKeysAndList_data() { engineRows(); }
+    void fieldKeysAndList();
+    void escInLookupField_data();
+    void escInLookupField();
+    void archivedRecordHasNoTitle_data();
+    void archivedRecordHasNoTitle();
+
+    void pickerSearch_data();
+    void pickerSearch();
+    void pickerPersianOrder_data() { engineRows(); }
+    void pickerPersianOrder();
+    void typeAhead_data();
+    void typeAhead();
+    void typeAheadBeyondFirstPage_data() { engineRows(); }
+    void typeAheadBeyondFirstPage();
+    void pickerCommands_data();
+    void pickerCommands();
+    void deleteKeepsSearch_data() { engineRows(); }
+    void deleteKeepsSearch();
+    void addDialogChecks_data();
+    void addDialogChecks();
+
+    void addressField_data() { engineRows(); }
+    void addressField();
+    void accountingDialog_data();
+    void accountingDialog();
+
+private:
+    // Rows "sqlite" and "psql", engine first so that each database opens once per test.
+    static void engineRows();
+    // Opens the engine's database of this run (created on first use).
+    bool useEngine(const QString &engine, QString *why);
+    void seed();
+
+    QString m_engine;
+    QHash<QString, QString> m_databases;
+};
+
+void tst_lookup::engineRows()
+{
+    addEngineRows();
+}
+
+void tst_lookup::initTestCase()
+{
+    initTestEnvironment();
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+}
+
+void tst_lookup::init()
+{
+    Cur_Flags.fill(true);
+    Sel_OK = Sel_Saved = false;
+    Sel_Code.clear();
+}
+
+void tst_lookup::cleanup()
+{
+    frm_Z_Sel_HPS::setShownHook(nullptr);
+    LookupEditDialog::setShownHook(nullptr);
+}
+
+void tst_lookup::cleanupTestCase()
+{
+    closeSharedConnection();
+    if (m_databases.contains(QStringLiteral("psql")))
+        dropPsqlDatabase(m_databases.value(QStringLiteral("psql")));
+}
+
+bool tst_lookup::useEngine(const QString &engine, QString *why)
+{
+    if (engine == m_engine && DB_Con().isOpen())
+        return true;
+    m_engine.clear();
+    if (!m_databases.contains(engine)) {
+        if (!openTestDatabase(engine, why))
+            return false;
+        m_databases.insert(engine, DB_Name);
+    } else {
+        if (!selectEngine(engine, why))
+            return false;
+        DB_Name = m_databases.value(engine);
+        MessageRecorder quiet;
+        if (!MDL_Open_Connection(DB_Name, Server_Name, SQL_User, SQL_Password, QStringLiteral("\\"),
+                                 DB_Name)) {
+            *why = QStringLiteral("reopening the test database failed");
+            return false;
+        }
+    }
+    m_engine = engine;
+    return true;
+}
+
+void tst_lookup::seed()
+{
+    QVERIFY(MDL_Command_Recordset(QStringLiteral("DELETE FROM Ds_Mozo")));
+    for (const auto &[code, title] : MozoRows)
+        QVERIFY(MDL_Command_Recordset(
+            QStringLiteral("INSERT INTO Ds_Mozo (ID_D_Mozo, Name_D_Mozo) VALUES (?, ?)"), {code, title}));
+}
+
+#define USE_ENGINE()                                                                                         \
+    QFETCH(QString, engine);                                                                                 \
+    {                                                                                                        \
+        QString why;                                                                                         \
+        REQUIRE(useEngine(engine, &why), why);                                                               \
+    }
+
+// ------------------------------------------------------------------ lookup fields
+
+void tst_lookup::fieldResolvesCodes_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QVariant>("written");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("title");
+    for (const QString &engine : Engines) {
+        auto row = [&](const char *name) {
+            return &QTest::newRow(qPrintable(engine + QLatin1Char('/') + QLatin1String(name)));
+        };
+        *row("known") << engine << QVariant(12) << QStringLiteral("12") << QStringLiteral("دوازده");
+        *row("known as Persian digits")
+            << engine << QVariant(QStringLiteral("۱۲")) << QStringLiteral("12") << QStringLiteral("دوازده");
+        *row("unknown keeps the code") << engine << QVariant(99) << QStringLiteral("99") << QString();
+        *row("zero empties") << engine << QVariant(QStringLiteral("0")) << QString() << QString();
+        *row("empty") << engine << QVariant(QString()) << QString() << QString();
+        *row("key 0 row is never found")
+            << engine << QVariant(QStringLiteral("00")) << QString() << QString();
+    }
+}
+
+void tst_lookup::fieldResolvesCodes()
+{
+    USE_ENGINE();
+    QFETCH(QVariant, written);
+    QFETCH(QString, code);
+    QFETCH(QString, title);
+    seed();
+    Z_Select field;
+    field.setProperty("z_Filde_Name", Mozo.Name_Fild);
+    field.setProperty("z_ID_Name", Mozo.Name_ID);
+    field.setProperty("z_Name_Name", Mozo.Name_Name);
+    field.setProperty("Text", QStringLiteral("قبلی"));
+    QVERIFY(field.setProperty("z_ID", written));
+    QCOMPARE(field.property("z_ID").toString(), code);
+    QCOMPARE(field.property("Text").toString(), title);
+    QCOMPARE(field.property("text").toString(), title);
+    QMetaObject::invokeMethod(&field, "Clear");
+    QVERIFY(field.id().isEmpty() && field.text().isEmpty());
+}
+
+void tst_lookup::fieldKeysAndList()
+{
+    USE_ENGINE();
+    seed();
+    QWidget window;
+    auto *layout = new QHBoxLayout(&window);
+    auto *field = new Z_Select(&window);
+    field->setObjectName(QStringLiteral("Z_Select_0"));
+    field->setCaption(QStringLiteral(":موضوع"));
+    field->setTableName(Mozo.Name_Fild);
+    field->setKeyColumn(Mozo.Name_ID);
+    field->setTitleColumn(Mozo.Name_Name);
+    auto *next = new QLineEdit(&window);
+    layout->addWidget(field);
+    layout->addWidget(next);
+    showActive(&window);
+    QSignalSpy keyLost(field, &LookupField::KeyLost);
+
+    // The picker does whatever the current step asks of it.
+    int pickersShown = 0;
+    std::function<void(frm_Z_Sel_HPS *)> pick;
+    frm_Z_Sel_HPS::setShownHook([&](frm_Z_Sel_HPS *picker) {
+        ++pickersShown;
+        QCOMPARE(picker->windowTitle(), QStringLiteral("موضوع"));
+        pick(picker);
+    });
+    auto closeWithoutChoice = [](frm_Z_Sel_HPS *picker) { QTest::keyClick(picker->grid(), Qt::Key_Escape); };
+
+    // Enter in an empty code box opens the list; closing it changes nothing.
+    pick = closeWithoutChoice;
+    field->codeBox()->setFocus();
+    QTest::keyClick(field->codeBox(), Qt::Key_Return);
+    QCOMPARE(pickersShown, 1);
+    QVERIFY(!Sel_OK);
+    QVERIFY(field->id().isEmpty());
+    QCOMPARE(keyLost.count(), 0);
+
+    // Enter after a code looks it up and moves on, opening nothing.
+    type(field->codeBox(), QStringLiteral("12"));
+    QTest::keyClick(field->codeBox(), Qt::Key_Return);
+    QCOMPARE(pickersShown, 1);
+    QCOMPARE(keyLost.count(), 1);
+    QCOMPARE(field->text(), QStringLiteral("دوازده"));
+
+    // F4 opens the list; a pick by code and Enter fills the field and moves on.
+    pick = [](frm_Z_Sel_HPS *picker) {
+        type(picker->grid(), QStringLiteral("2"));
+        QTest::keyClick(picker->grid(), Qt::Key_Return);
+    };
+    QTest::keyClick(field->codeBox(), Qt::Key_F4);
+    QCOMPARE(pickersShown, 2);
+    QCOMPARE(field->id(), QStringLiteral("2"));
+    QCOMPARE(field->text(), QStringLiteral("کد پستی"));
+    QCOMPARE(keyLost.count(), 2);
+    QVERIFY(Sel_Code.isEmpty());
+
+    // Opening the list again after that pick and closing it keeps the value.
+    pick = closeWithoutChoice;
+    field->listButton()->click();
+    QCOMPARE(pickersShown, 3);
+    QCOMPARE(field->id(), QStringLiteral("2"));
+    QCOMPARE(field->text(), QStringLiteral("کد پستی"));
+    QCOMPARE(keyLost.count(), 2);
+
+    // "0" typed over the code and left empties the field.
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    field->codeBox()->setFocus();
+    field->codeBox()->selectAll();
+    type(field->codeBox(), QStringLiteral("0"));
+    next->setFocus();
+    QVERIFY(field->id().isEmpty());
+    QVERIFY(field->text().isEmpty());
+}
+
+void tst_lookup::escInLookupField_data()
+{
+    QTest::addColumn<bool>("editing");
+    QTest::addColumn<QString>("pressed");
+    QTest::newRow("editing runs Cancel") << true << QStringLiteral("cmdCancel");
+    QTest::newRow("browsing runs Exit") << false << QStringLiteral("cmdExit");
+}
+
+void tst_lookup::escInLookupField()
+{
+    QFETCH(bool, editing);
+    QFETCH(QString, pressed);
+    QWidget window;
+    auto *layout = new QHBoxLayout(&window);
+    auto *field = new Z_Select(&window);
+    auto *cancel = new QPushButton(QStringLiteral("انصراف"), &window);
+    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    auto *exit = new QPushButton(QStringLiteral("خروج"), &window);
+    exit->setObjectName(QStringLiteral("cmdExit"));
+    cancel->setEnabled(editing);
+    exit->setEnabled(!editing);
+    for (QWidget *w :
+         {static_cast<QWidget *>(field), static_cast<QWidget *>(cancel), static_cast<QWidget *>(exit)})
+        layout->addWidget(w);
+    showActive(&window);
+    QStringList clicked;
+    for (QPushButton *b : {cancel, exit})
+        connect(b, &QPushButton::clicked, this, [&clicked, b] { clicked << b->objectName(); });
+
+    field->codeBox()->setFocus();
+    QTest::keyClick(field->codeBox(), Qt::Key_Escape);
+    // The list button answers the same keys as the code box.
+    QTest::keyClick(field->listButton(), Qt::Key_Escape);
+    QCOMPARE(clicked, QStringList({pressed, pressed}));
+}
+
+void tst_lookup::archivedRecordHasNoTitle_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("title");
+    for (const QString &engine : Engines) {
+        auto row = [&](const char *name) {
+            return &QTest::newRow(qPrintable(engine + QLatin1Char('/') + QLatin1String(name)));
+        };
+        *row("active, active only") << engine << 1 << 1 << QStringLiteral("شرکت فعال");
+        *row("archived, active only") << engine << 1 << 2 << QString();
+        *row("archived, no filter") << engine << -1 << 2 << QStringLiteral("شرکت بایگانی");
+    }
+}
+
+void tst_lookup::archivedRecordHasNoTitle()
+{
+    USE_ENGINE();
+    QFETCH(int, filter);
+    QFETCH(int, code);
+    QFETCH(QString, title);
+    QVERIFY(MDL_Command_Recordset(QStringLiteral("DELETE FROM Ds_Sazman")));
+    for (const char *t : {"ZNoe", "Groh"}) {
+        MDL_Command_Recordset(QStringLiteral("DELETE FROM Ds_%1").arg(QLatin1String(t)));
+        QVERIFY(
+            MDL_Command_Recordset(QStringLiteral("INSERT INTO Ds_%1 VALUES (1, 'x')").arg(QLatin1String(t))));
+    }
+    const QString insert =
+        QStringLiteral("INSERT INTO Ds_Sazman (ID_D_Sazman, Name_D_Sazman, ID_D_ZNoe, ID_D_Groh, BGN) "
+                       "VALUES (?, ?, 1, 1, ?)");
+    QVERIFY(MDL_Command_Recordset(insert, {1, QStringLiteral("شرکت فعال"), 1}));
+    QVERIFY(MDL_Command_Recordset(insert, {2, QStringLiteral("شرکت بایگانی"), 2}));
+
+    Z_SH field;
+    field.setProperty("z_Filde_Name", QStringLiteral("Ds_Sazman"));
+    field.setProperty("z_ID_Name", QStringLiteral("ID_D_Sazman"));
+    field.setProperty("z_Name_Name", QStringLiteral("Name_D_Sazman"));
+    field.setProperty("z_Noe", 3);
+    field.setProperty("z_BGN", filter);
+    field.setProperty("z_ID", code);
+    QCOMPARE(field.id(), QString::number(code));
+    QCOMPARE(field.text(), title);
+    // Until the record browser is installed its list opens nothing and changes nothing.
+    field.openList();
+    QCOMPARE(field.id(), QString::number(code));
+}
+
+// ------------------------------------------------------------------ picker
+
+void tst_lookup::pickerSearch_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("onGrid");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QList<qint64>>("codes");
+    for (const QString &engine : Engines) {
+        auto row = [&](const char *name) {
+            return &QTest::newRow(qPrintable(engine + QLatin1Char('/') + QLatin1String(name)));
+        };
+        *row("Arabic kaf finds Persian") << engine << false << QStringLiteral("كد") << QList<qint64>{2};
+        *row("Persian kaf and yeh find Arabic")
+            << engine << false << QStringLiteral("کتاب عربی") << QList<qint64>{7};
+        *row("typed on the grid") << engine << true << QStringLiteral("كد") << QList<qint64>{2};
+        *row("quote") << engine << false << QStringLiteral("'و") << QList<qint64>{3};
+        *row("percent is a character") << engine << false << QStringLiteral("%") << QList<qint64>{5};
+        *row("underscore is a character") << engine << false << QStringLiteral("_") << QList<qint64>{6};
+        *row("Latin in either case") << engine << false << QStringLiteral("A_B") << QList<qint64>{6};
+        *row("Latin digits find Persian") << engine << false << QStringLiteral("12") << QList<qint64>{4};
+        *row("Arabic digits find Persian") << engine << false << QStringLiteral("١٢") << QList<qint64>{4};
+        *row("regex and glob signs") << engine << false << QStringLiteral("*[.") << QList<qint64>{};
+    }
+}
+
+void tst_lookup::pickerSearch()
+{
+    USE_ENGINE();
+    QFETCH(bool, onGrid);
+    QFETCH(QString, typed);
+    QFETCH(QList<qint64>, codes);
+    seed();
+    frm_Z_Sel_HPS picker(Mozo, QStringLiteral("موضوع"));
+    showActive(&picker);
+    QCOMPARE(picker.model()->rowCount(), int(MozoRows.size()) - 1);
+    type(onGrid ? static_cast<QWidget *>(picker.grid()) : picker.searchBox(), typed);
+    QCOMPARE(picker.searchBox()->text(), typed);
+    QCOMPARE(listedCodes(picker.model()), codes);
+    if (!codes.isEmpty())
+        QCOMPARE(currentCode(picker), codes.first());
+    // The rows are still there when the search box is emptied.
+    picker.searchBox()->clear();
+    QCOMPARE(picker.model()->rowCount(), int(MozoRows.size()) - 1);
+}
+
+void tst_lookup::pickerPersianOrder()
+{
+    USE_ENGINE();
+    seed();
+    LookupModel model(Mozo);
+    QVERIFY(model.refill());
+    QStringList titles;
+    for (int r = 0; r < model.rowCount(); ++r)
+        titles << model.titleAt(r);
+    QStringList expected = titles;
+    const QCollator collator = persianCollator();
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+    QCOMPARE(titles, expected);
+    // Code-point order would put ت (U+062A) before پ (U+067E) and ن before گ.
+    QVERIFY(titles.indexOf(QStringLiteral("پرونده ۱۲")) < titles.indexOf(QStringLiteral("تخفیف 50%")));
+    QVERIFY(titles.indexOf(QStringLiteral("گزارش 'ویژه'")) < titles.indexOf(QStringLiteral("نامه اداری")));
+}
+
+void tst_lookup::typeAhead_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("pause");
+    QTest::addColumn<QList<qint64>>("currentAfterEach");
+    for (const QString &engine : Engines) {
+        QTest::newRow(qPrintable(engine + QStringLiteral("/within the window")))
+            << engine << false << QList<qint64>{1, 12};
+        QTest::newRow(qPrintable(engine + QStringLiteral("/after the window")))
+            << engine << true << QList<qint64>{1, 2};
+    }
+}
+
+void tst_lookup::typeAhead()
+{
+    USE_ENGINE();
+    QFETCH(bool, pause);
+    QFETCH(QList<qint64>, currentAfterEach);
+    seed();
+    frm_Z_Sel_HPS picker(Mozo, QStringLiteral("موضوع"));
+    showActive(&picker);
+    picker.grid()->setFocus();
+    type(picker.grid(), QStringLiteral("1"));
+    QCOMPARE(currentCode(picker), currentAfterEach.at(0));
+    if (pause)
+        QTest::qWait(frm_Z_Sel_HPS::TypeAheadMs + 300);
+    type(picker.grid(), QStringLiteral("2"));
+    QCOMPARE(currentCode(picker), currentAfterEach.at(1));
+    QVERIFY(picker.searchBox()->text().isEmpty());
+    QCOMPARE(QApplication::focusWidget(), picker.grid());
+}
+
+void tst_lookup::typeAheadBeyondFirstPage()
+{
+    USE_ENGINE();
+    const LookupSource noe{
+        QStringLiteral("Ds_Noe"), QStringLiteral("ID_D_Noe"), QStringLiteral("Name_D_Noe"), {}, {}};
+    QVERIFY(MDL_Command_Recordset(QStringLiteral("DELETE FROM Ds_Noe")));
+    for (int i = 1; i <= 250; ++i)
+        QVERIFY(MDL_Command_Recordset(QStringLiteral("INSERT INTO Ds_Noe VALUES (?, ?)"),
+                                      {i, QStringLiteral("نوع %1").arg(i, 3, 10, QLatin1Char('0'))}));
+    frm_Z_Sel_HPS picker(noe, QStringLiteral("نوع"));
+    showActive(&picker);
+    // Pages are read as the grid needs them, not the table.
+    QVERIFY(picker.model()->rowCount() < 250);
+    QCOMPARE(picker.model()->rowCount() % LookupModel::PageSize, 0);
+    type(picker.grid(), QStringLiteral("240"));
+    QCOMPARE(currentCode(picker), qint64(240));
+    QCOMPARE(picker.grid()->currentIndex().row(), 239);
+    QVERIFY(picker.model()->rowCount() < 250 || !picker.model()->canFetchMore({}));
+}
+
+void tst_lookup::pickerCommands_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("allowed");
+    QTest::addColumn<QString>("refusal");
+    const QString refusals[3] = {QStringLiteral("شما اجازه اضافه كردن اطلاعات را نداريد"),
+                                 QStringLiteral("شما اجازه اصلاح اطلاعات را نداريد"),
+                                 QStringLiteral("شما اجازه حذف اطلاعات را نداريد")};
+    const char *commands[3] = {"cmdNew", "cmdEdit", "cmdDelete"};
+    for (const QString &engine : Engines)
+        for (int c = 0; c < 3; ++c)
+            for (const bool allowed : {true, false})
+                QTest::newRow(
+                    qPrintable(QStringLiteral("%1/%2/%3")
+                                   .arg(engine, QLatin1String(commands[c]),
+                                        allowed ? QStringLiteral("allowed") : QStringLiteral("refused"))))
+                    << engine << QString::fromLatin1(commands[c]) << allowed << refusals[c];
+}
+
+void tst_lookup::pickerCommands()
+{
+    USE_ENGINE();
+    QFETCH(QString, command);
+    QFETCH(bool, allowed);
+    QFETCH(QString, refusal);
+    seed();
+    const UserFlag flag = command == QLatin1String("cmdNew")    ? UserFlag::Add
+                          : command == QLatin1String("cmdEdit") ? UserFlag::Edit
+                                                                : UserFlag::Delete;
+    Cur_Flags[size_t(flag)] = allowed;
+
+    frm_Z_Sel_HPS picker(Mozo, QStringLiteral("موضوع"));
+    showActive(&picker);
+    type(picker.grid(), QStringLiteral("2"));
+    QCOMPARE(currentCode(picker), qint64(2));
+
+    int dialogs = 0;
+    LookupEditDialog::setShownHook([&](LookupEditDialog *dialog) {
+        ++dialogs;
+        QVERIFY(qobject_cast<frm_Z_Sel_New *>(dialog));
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("تعريف موضوع"));
+        auto *code = dialog->findChild<QLineEdit *>(QStringLiteral("TxT_0"));
+        auto *title = dialog->findChild<QLineEdit *>(QStringLiteral("TxT_1"));
+        if (command == QLatin1String("cmdNew")) {
+            QCOMPARE(code->text(), QStringLiteral("13"));
+            QVERIFY(title->text().isEmpty());
+        } else {
+            QCOMPARE(code->text(), QStringLiteral("2"));
+            QCOMPARE(title->text(), QStringLiteral("کد پستی"));
+        }
+        // Enter walks code, title, then the save button, which Enter presses.
+        title->clear();
+        code->setFocus();
+        QTest::keyClick(code, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), title);
+        type(title, QStringLiteral("عنوان تازه"));
+        QTest::keyClick(title, Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    MessageRecorder messages;
+    picker.findChild<QPushButton *>(command)->click();
+
+    if (!allowed) {
+        QCOMPARE(messages.messages.size(), 1);
+        QCOMPARE(messages.messages.first().prompt, refusal);
+        QCOMPARE(dialogs, 0);
+        QCOMPARE(mozoTitle(2), QStringLiteral("کد پستی"));
+        QCOMPARE(listedCodes(picker.model()).size(), MozoRows.size() - 1);
+        return;
+    }
+    if (command == QLatin1String("cmdDelete")) {
+        QCOMPARE(messages.messages.size(), 1);
+        QCOMPARE(messages.messages.first().prompt, QStringLiteral("آيا مايل به حذف کد پستی هستيد؟"));
+        QVERIFY(!MDL_Find_Data(QStringLiteral("SELECT 1 FROM Ds_Mozo WHERE ID_D_Mozo = 2")).isValid());
+        QVERIFY(!listedCodes(picker.model()).contains(2));
+        return;
+    }
+    QCOMPARE(dialogs, 1);
+    QVERIFY(messages.messages.isEmpty());
+    QVERIFY(Sel_Saved);
+    const qint64 saved = command == QLatin1String("cmdNew") ? 13 : 2;
+    QCOMPARE(mozoTitle(saved), QStringLiteral("عنوان تازه"));
+    // The list shows the saved row, and the grid has the keyboard again.
+    QCOMPARE(currentCode(picker), saved);
+    QCOMPARE(picker.focusWidget(), picker.grid());
+}
+
+void tst_lookup::deleteKeepsSearch()
+{
+    USE_ENGINE();
+    seed();
+    frm_Z_Sel_HPS picker(Mozo, QStringLiteral("موضوع"));
+    showActive(&picker);
+    type(picker.searchBox(), QStringLiteral("کد"));
+    QCOMPARE(listedCodes(picker.model()), QList<qint64>{2});
+    MessageRecorder confirm;
+    picker.cmdDelete_Click();
+    QCOMPARE(confirm.messages.size(), 1);
+    QCOMPARE(picker.searchBox()->text(), QStringLiteral("کد"));
+    QCOMPARE(picker.model()->rowCount(), 0);
+    // An empty list: Enter offers New, and Select closes without a choice.
+    QCOMPARE(QApplication::focusWidget(), picker.grid());
+    QTest::keyClick(picker.grid(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("cmdNew"));
+    Sel_OK = true;
+    picker.cmdSelect_Click();
+    QVERIFY(!Sel_OK);
+    QVERIFY(!picker.isVisible());
+}
+
+void tst_lookup::addDialogChecks_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<qint64>("saved");
+    for (const QString &engine : Engines) {
+        auto row = [&](const char *name) {
+            return &QTest::newRow(qPrintable(engine + QLatin1Char('/') + QLatin1String(name)));
+        };
+        *row("40000 is saved as 32000") << engine << QStringLiteral("40000") << QStringLiteral("  چهل هزار ")
+                                        << QString() << qint64(32000);
+        *row("32000 stays") << engine << QStringLiteral("32000") << QStringLiteral("سی و دو هزار")
+                            << QString() << qint64(32000);
+        *row("duplicate code") << engine << QStringLiteral("12") << QStringLiteral("تکراری")
+                               << Sentence::Duplicate << qint64(0);
+        *row("zero code") << engine << QStringLiteral("0") << QStringLiteral("صفر")
+                          << QStringLiteral("مقدار ورودي شما كمتر از حد مجاز است") << qint64(0);
+        *row("empty title") << engine << QStringLiteral("20") << QStringLiteral("   ")
+                            << QStringLiteral("لطفاً اطلاعات را كامل كنيد") << qint64(0);
+    }
+}
+
+void tst_lookup::addDialogChecks()
+{
+    USE_ENGINE();
+    QFETCH(QString, code);
+    QFETCH(QString, title);
+    QFETCH(QString, message);
+    QFETCH(qint64, saved);
+    seed();
+    frm_Z_Sel_New dialog(Mozo, QStringLiteral("موضوع"), 0, 0);
+    showActive(&dialog);
+    auto *codeBox = dialog.findChild<QLineEdit *>(QStringLiteral("TxT_0"));
+    codeBox->setText(code);
+    dialog.findChild<QLineEdit *>(QStringLiteral("TxT_1"))->setText(title);
+    MessageRecorder messages;
+    dialog.cmdSave_Click();
+    if (message.isEmpty()) {
+        QVERIFY(messages.messages.isEmpty());
+        QVERIFY(Sel_Saved);
+        QCOMPARE(dialog.savedCode(), saved);
+        QCOMPARE(mozoTitle(saved), title.trimmed());
+        QVERIFY(!dialog.isVisible());
+    } else {
+        QCOMPARE(messages.messages.size(), 1);
+        QCOMPARE(messages.messages.first().prompt, message);
+        // Nothing written, and the dialog stays open with what was typed.
+        QVERIFY(!Sel_Saved);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("TxT_1"))->text(), title);
+        QCOMPARE(MDL_Find_Data(QStringLiteral("SELECT count(*) FROM Ds_Mozo")).toInt(), int(MozoRows.size()));
+    }
+}
+
+// ------------------------------------------------------------------ address and accounting
+
+void tst_lookup::addressField()
+{
+    USE_ENGINE();
+    QVERIFY(MDL_Command_Recordset(QStringLiteral("DELETE FROM AD_Koche")));
+    QVERIFY(MDL_Command_Recordset(QStringLiteral("DELETE FROM AD_Mantaghe")));
+    QVERIFY(MDL_Command_Recordset(QStringLiteral("INSERT INTO AD_Mantaghe VALUES (1, 'مرکز')")));
+    QVERIFY(MDL_Command_Recordset(QStringLiteral("INSERT INTO AD_Mantaghe VALUES (2, 'شمال')")));
+    QVERIFY(MDL_Command_Recordset(QStringLiteral("INSERT INTO AD_Koche VALUES (10, 1, 3, 'خیابان آزادی')")));
+
+    Z_Add field;
+    QVERIFY(field.setProperty("z_ID", 10));
+    QCOMPARE(field.box(0)->text(), QStringLiteral("1"));
+    QCOMPARE(field.box(1)->text(), QStringLiteral("3"));
+    field.setProperty("Z_Add", QStringLiteral("  پلاک ۵ "));
+    QCOMPARE(field.property("Text").toString(), QStringLiteral("مرکز - خیابان آزادی - پلاک ۵"));
+    QCOMPARE(field.property("z_ID").toInt(), 10);
+
+    // Street 3 is a street of region 1 only.
+    field.box(0)->setText(QStringLiteral("2"));
+    field.lookUp(0);
+    QVERIFY(field.property("Text").toString().isEmpty());
+    QVERIFY(!field.property("z_ID").isValid());
+
+    // A street added through the street list's dialog belongs to the region and gets a row key.
+    const LookupSource streets{QStringLiteral("AD_Koche"),
+                               QStringLiteral("ID_AK"),
+                               QStringLiteral("Name_AK"),
+                               QStringLiteral(" AND ID_AM = ?"),
+                               {1}};
+    frm_Z_Sel_New dialog(streets, QStringLiteral("خيابان"), 1, 0);
+    QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("TxT_0"))->text(), QStringLiteral("4"));
+    dialog.findChild<QLineEdit *>(QStringLiteral("TxT_1"))->setText(QStringLiteral("کوچه بهار"));
+    dialog.cmdSave_Click();
+    QVERIFY(Sel_Saved);
+    QVariant region, street;
+    const QVariant row =
+        MDL_Find_DualData(QStringLiteral("SELECT ID_AKx, ID_AM, ID_AK FROM AD_Koche WHERE Name_AK = ?"),
+                          {QStringLiteral("کوچه بهار")}, &region, &street);
+    QCOMPARE(row.toInt(), 11);
+    QCOMPARE(region.toInt(), 1);
+    QCOMPARE(street.toInt(), 4);
+
+    QMetaObject::invokeMethod(&field, "Clear");
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(field.box(i)->text().isEmpty());
+    field.setProperty("z_ID", 11);
+    QCOMPARE(field.property("Text").toString(), QStringLiteral("مرکز - کوچه بهار"));
+    field.setProperty("z_ID", QVariant());
+    QVERIFY(field.box(0)->text().isEmpty() && field.titleBox(1)->text().isEmpty());
+}
+
+void tst_lookup::accountingDialog_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<bool>("ledgerHidden");
+    for (const QString &engine : Engines) {
+        QTest::newRow(qPrintable(engine + QStringLiteral("/K_SetN")))
+            << engine << QStringLiteral("K_SetN") << false;
+        QTest::newRow(qPrintable(engine + QStringLiteral("/M_SetK")))
+            << engine << QStringLiteral("M_SetK") << true;
+    }
+}
+
+void tst_lookup::accountingDialog()
+{
+    USE_ENGINE();
+    QFETCH(QString, table);
+    QFETCH(bool, ledgerHidden);
+    const QString ledger = ledgerHidden ? QString() : QStringLiteral("Sarfasl integer, ");
+    QVERIFY(MDL_Command_Recordset(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (ID_K integer PRIMARY KEY, Name_K "
+                       "varchar(50), Hesab varchar(25), %2Proje integer, Markaz integer)")
+            .arg(table, ledger)));
+    QVERIFY(MDL_Command_Recordset(QStringLiteral("DELETE FROM %1").arg(table)));
+    const LookupSource source{table, QStringLiteral("ID_K"), QStringLiteral("Name_K"), {}, {}};
+
+    // The picker chooses the accounting dialog for these tables.
+    frm_Z_Sel_HPS picker(source, QStringLiteral("نوع"));
+    showActive(&picker);
+    LookupEditDialog::setShownHook([&](LookupEditDialog *dialog) {
+        auto *noe = qobject_cast<frm_Z_Noe *>(dialog);
+        QVERIFY(noe);
+        QCOMPARE(noe->ledgerHidden(), ledgerHidden);
+        auto box = [&](int i) { return dialog->findChild<QLineEdit *>(QStringLiteral("TxT_%1").arg(i)); };
+        QCOMPARE(box(0)->text(), QStringLiteral("1"));
+        QCOMPARE(box(3)->isVisibleTo(dialog), !ledgerHidden);
+        QCOMPARE(box(2)->maxLength(), ledgerHidden ? 6 : 25);
+        box(1)->setText(QStringLiteral("هزینه اداری"));
+        box(2)->setText(QStringLiteral("1101"));
+        box(3)->setText(QStringLiteral("9"));
+        box(4)->setText(QStringLiteral("7"));
+        noe->cmdSave_Click();
+    });
+    picker.cmdNew_Click();
+    QVERIFY(Sel_Saved);
+    Recordset rs;
+    QVERIFY(MDL_Open_Recordset(rs, QStringLiteral("SELECT * FROM %1").arg(table)));
+    QCOMPARE(rs.recordCount(), 1);
+    QCOMPARE(rs.field(1).toString(), QStringLiteral("هزینه اداری"));
+    QCOMPARE(rs.field(2).toString(), QStringLiteral("1101"));
+    const int project = ledgerHidden ? 3 : 4;
+    if (!ledgerHidden)
+        QCOMPARE(rs.field(3).toInt(), 9);
+    QCOMPARE(rs.field(project).toInt(), 7);
+    // An empty box is written as null.
+    QVERIFY(rs.field(project + 1).isNull());
+
+    // Editing loads the same columns back.
+    frm_Z_Noe edit(source, QStringLiteral("نوع"), 0, 1);
+    QCOMPARE(edit.findChild<QLineEdit *>(QStringLiteral("TxT_1"))->text(), QStringLiteral("هزینه اداری"));
+    QCOMPARE(edit.findChild<QLineEdit *>(QStringLiteral("TxT_4"))->text(), QStringLiteral("7"));
+    QVERIFY(edit.findChild<QLineEdit *>(QStringLiteral("TxT_5"))->text().isEmpty());
+}
+
+QTEST_MAIN(tst_lookup)
+#include "tst_lookup.moc"
