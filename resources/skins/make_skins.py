@@ -130,6 +130,9 @@ QFrame#MDI_SCT_0, QFrame#MDI_SCT_1 {{
     background-color: {shelf};
     border: none;
 }}
+QFrame#MDI_SCT_0 QPushButton, QFrame#MDI_SCT_1 QPushButton {{
+    padding: 4px 5px;
+}}
 
 QTableView {{
     background-color: {field};

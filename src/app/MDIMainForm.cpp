@@ -222,10 +222,13 @@ QString MDIMainForm::askText(const QString &prompt, const QString &proposal)
 {
     if (inputAnswer())
         return inputAnswer()(prompt, proposal);
-    bool ok = false;
-    const QString answer =
-        QInputDialog::getText(this, Program_Title, prompt, QLineEdit::Normal, proposal, &ok);
-    return ok ? answer : QString();
+    QInputDialog box(this);
+    box.setWindowTitle(Program_Title);
+    box.setLabelText(prompt);
+    box.setTextValue(proposal);
+    box.setOkButtonText(QStringLiteral("تائيد"));
+    box.setCancelButtonText(QStringLiteral("انصراف"));
+    return box.exec() == QDialog::Accepted ? box.textValue() : QString();
 }
 
 int MDIMainForm::skinFromAnswer(const QString &answer)

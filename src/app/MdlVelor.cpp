@@ -132,5 +132,6 @@ int startAfterConnection()
     mainWindowRef() = w;
     Main_Form = w;
     w->show();
+    w->activateWindow();
     return -1;
 }

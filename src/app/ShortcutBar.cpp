@@ -14,10 +14,33 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSizePolicy>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 namespace {
 const char *const TagProperty = "Tag";
+const char *const TitleProperty = "Caption";
+const char *const NumberProperty = "Number";
+
+// A title longer than its button is shortened, never the number after it.
+void fitFace(QPushButton *button)
+{
+    const QString title = button->property(TitleProperty).toString();
+    if (title.isEmpty()) {
+        button->setText(QString());
+        return;
+    }
+    const QString suffix = QLatin1Char('-') + QString::number(button->property(NumberProperty).toInt());
+    QStyleOptionButton option;
+    option.initFrom(button);
+    const int room =
+        button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width() - 4;
+    const QFontMetrics metrics(button->font());
+    button->setText(
+        metrics.elidedText(title, Qt::ElideRight, qMax(0, room - metrics.horizontalAdvance(suffix))) +
+        suffix);
 }
+} // namespace
 
 ShortcutBar::ShortcutBar(QWidget *owner) : QObject(owner), m_owner(owner)
 {
@@ -72,9 +95,18 @@ void ShortcutBar::setButton(QPushButton *button, int number, const QString &titl
 {
     if (!button)
         return;
-    button->setText(title.isEmpty() ? QString() : title + QLatin1Char('-') + QString::number(number));
+    button->setProperty(TitleProperty, title);
+    button->setProperty(NumberProperty, number);
     button->setToolTip(toolTip);
     button->setProperty(TagProperty, command);
+    fitFace(button);
+}
+
+QString ShortcutBar::buttonFace(const QPushButton *button)
+{
+    const QString title = button ? button->property(TitleProperty).toString() : QString();
+    return title.isEmpty() ? QString()
+                           : title + QLatin1Char('-') + button->property(NumberProperty).toString();
 }
 
 QString ShortcutBar::buttonCommand(const QPushButton *button)
@@ -130,7 +162,7 @@ void ShortcutBar::MNU_CMD_Edit_Click()
 void ShortcutBar::MNU_CMD_Delte_Click()
 {
     QPushButton *b = button(m_menuNumber);
-    if (!b || b->text().isEmpty())
+    if (!b || buttonFace(b).isEmpty())
         return;
     if (MDL_MsgBox(QStringLiteral("آيا مايل به حذف ميانبر هستيد؟"), 2, QStringLiteral("ميانبر")) != 6)
         return;
@@ -142,6 +174,12 @@ void ShortcutBar::MNU_CMD_Delte_Click()
 
 bool ShortcutBar::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Resize || event->type() == QEvent::StyleChange ||
+        event->type() == QEvent::FontChange) {
+        if (auto *b = qobject_cast<QPushButton *>(watched))
+            fitFace(b);
+        return false;
+    }
     if (event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
         const Qt::KeyboardModifiers mods = k->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);

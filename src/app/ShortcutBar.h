@@ -44,6 +44,8 @@ public:
     static void setButton(QPushButton *button, int number, const QString &title, const QString &toolTip,
                           const QString &command);
     static QString buttonCommand(const QPushButton *button);
+    // The whole face (title, "-", number); the button shortens the title when it lacks room.
+    static QString buttonFace(const QPushButton *button);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -37,12 +37,11 @@ std::optional<bool> &translucencyOverride()
     return value;
 }
 
-// The system's labels put the colon first: read left to right and aligned right, the colon
-// stands next to the box.
+// The system's labels put the colon first, as read left to right: a left-to-right mark
+// keeps the colon beside the box instead of before the words.
 QLabel *fieldLabel(const QString &text, QWidget *parent)
 {
-    auto *l = new QLabel(text, parent);
-    l->setLayoutDirection(Qt::LeftToRight);
+    auto *l = new QLabel(QChar(0x200E) + text, parent);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return l;
 }
@@ -118,6 +117,7 @@ frmSplash::frmSplash(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Framele
     grid->addWidget(fieldLabel(QStringLiteral(":كلمه عبور"), m_frame), 1, 0);
     grid->addWidget(m_password, 1, 1);
     auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
     buttons->addStretch();
     buttons->addWidget(m_select);
     buttons->addWidget(m_exit);
@@ -266,8 +266,8 @@ void frmSplash::paintEvent(QPaintEvent *)
     p.setPen(QPen(QColor(255, 255, 255, 38), 3));
     p.setBrush(QColor(255, 255, 255, 14));
     for (const QRectF &env :
-         {QRectF(r.width() * 0.06, r.height() * 0.10, r.width() * 0.30, r.height() * 0.26),
-          QRectF(r.width() * 0.70, r.height() * 0.36, r.width() * 0.24, r.height() * 0.21)}) {
+         {QRectF(r.width() * 0.04, r.height() * 0.05, r.width() * 0.19, r.height() * 0.17),
+          QRectF(r.width() * 0.77, r.height() * 0.27, r.width() * 0.18, r.height() * 0.16)}) {
         p.drawRoundedRect(env, 6, 6);
         QPainterPath flap;
         flap.moveTo(env.topLeft());

@@ -20,12 +20,11 @@
 
 namespace {
 
-// The system's labels put the colon first: read left to right and aligned right, the colon
-// stands next to the box.
+// The system's labels put the colon first, as read left to right: a left-to-right mark
+// keeps the colon beside the box instead of before the words.
 QLabel *fieldLabel(const QString &text, QWidget *parent)
 {
-    auto *l = new QLabel(text, parent);
-    l->setLayoutDirection(Qt::LeftToRight);
+    auto *l = new QLabel(QChar(0x200E) + text, parent);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return l;
 }

@@ -52,7 +52,7 @@ QStringList faces(ShortcutBar *bar)
 {
     QStringList out;
     for (int i = 0; i < ShortcutBar::ButtonCount; ++i)
-        out << bar->button(i)->text();
+        out << ShortcutBar::buttonFace(bar->button(i));
     return out;
 }
 
@@ -140,7 +140,7 @@ private slots:
         bar->menu()->findChild<QAction *>(QStringLiteral("MNU_CMD_Edit"))->trigger();
         bar->menu()->hide();
         QVERIFY(edited);
-        QCOMPARE(bar->button(12)->text(), title + QStringLiteral("-12"));
+        QCOMPARE(ShortcutBar::buttonFace(bar->button(12)), title + QStringLiteral("-12"));
         QCOMPARE(bar->button(12)->toolTip(), tip);
         QVariant storedTip, command;
         QCOMPARE(MDL_Find_DualData(
@@ -158,8 +158,10 @@ private slots:
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         bar = w->shortcuts();
-        QCOMPARE(bar->button(12)->text(), title + QStringLiteral("-12"));
+        QCOMPARE(ShortcutBar::buttonFace(bar->button(12)), title + QStringLiteral("-12"));
         QCOMPARE(ShortcutBar::buttonCommand(bar->button(12)), QStringLiteral("frm_D_Varede"));
+        // However narrow the button, its number stays in sight.
+        QVERIFY(bar->button(12)->text().endsWith(QStringLiteral("-12")));
         QList<QPushButton *> bottom = bar->bar(1)->findChildren<QPushButton *>();
         std::sort(bottom.begin(), bottom.end(),
                   [](QPushButton *a, QPushButton *b) { return a->x() < b->x(); });
@@ -302,7 +304,7 @@ private slots:
             QCOMPARE(r.messages.constFirst().title, QStringLiteral("ميانبر"));
             QCOMPARE(r.messages.constFirst().type, 2);
         }
-        QCOMPARE(bar.button(2)->text(), gone ? QString() : QStringLiteral("دوم-2"));
+        QCOMPARE(ShortcutBar::buttonFace(bar.button(2)), gone ? QString() : QStringLiteral("دوم-2"));
         QCOMPARE(ShortcutBar::buttonCommand(bar.button(2)),
                  gone ? QString() : QStringLiteral("frm_D_Varede"));
         if (failing)
