@@ -18,63 +18,85 @@ bool LookupModel::setSearch(const QString &text)
     m_more = rows.size() > PageSize;
     if (m_more)
         rows.removeLast();
-    m_rows = rows;
+    m_rows.clear();
+    store(0, rows);
+    m_count = int(rows.size());
     endResetModel();
     return true;
 }
 
+void LookupModel::store(int position, const QList<LookupQuery::Row> &rows) const
+{
+    for (int i = 0; i < rows.size(); ++i)
+        m_rows.insert(position + i, rows.at(i));
+}
+
+const LookupQuery::Row *LookupModel::rowAt(int position) const
+{
+    if (position < 0 || position >= m_count)
+        return nullptr;
+    auto it = m_rows.constFind(position);
+    if (it == m_rows.constEnd()) {
+        QList<LookupQuery::Row> rows;
+        const int start = position - position % PageSize;
+        if (!m_query.fetch(start, PageSize, &rows))
+            return nullptr;
+        store(start, rows);
+        it = m_rows.constFind(position);
+    }
+    return it == m_rows.constEnd() ? nullptr : &it.value();
+}
+
 qint64 LookupModel::codeAt(int row) const
 {
-    return row >= 0 && row < m_rows.size() ? m_rows.at(row).code : 0;
+    const LookupQuery::Row *r = rowAt(row);
+    return r ? r->code : 0;
 }
 
 QString LookupModel::titleAt(int row) const
 {
-    return row >= 0 && row < m_rows.size() ? m_rows.at(row).title : QString();
+    const LookupQuery::Row *r = rowAt(row);
+    return r ? r->title : QString();
+}
+
+void LookupModel::grow(int count, bool more)
+{
+    if (count > m_count) {
+        beginInsertRows({}, m_count, count - 1);
+        m_count = count;
+        endInsertRows();
+    }
+    m_more = more;
 }
 
 int LookupModel::rowOfCode(qint64 code)
 {
-    for (int i = 0; i < m_rows.size(); ++i)
-        if (m_rows.at(i).code == code)
-            return i;
-    if (!m_more)
-        return -1;
+    int first = -1;
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
+        if (it.value().code == code && (first < 0 || it.key() < first))
+            first = it.key();
+    if (first >= 0 || (!m_more && m_rows.size() == m_count))
+        return first;
     const int position = m_query.positionOf(code);
-    if (position < 0 || !readUpTo(position))
+    if (position < 0)
         return -1;
-    return m_rows.value(position).code == code ? position : -1;
-}
-
-bool LookupModel::readUpTo(int lastRow)
-{
-    // One statement however far down the row lies, and a page beyond it to scroll on.
-    if (m_more && m_rows.size() <= lastRow)
-        readRows(lastRow + 1 - int(m_rows.size()) + PageSize);
-    return m_rows.size() > lastRow;
-}
-
-bool LookupModel::readRows(int count)
-{
-    QList<LookupQuery::Row> rows;
-    if (!m_query.fetch(int(m_rows.size()), count + 1, &rows)) {
-        m_more = false;
-        return false;
+    if (!m_rows.contains(position)) {
+        QList<LookupQuery::Row> rows;
+        if (!m_query.fetchFrom(code, PageSize + 1, &rows) || rows.isEmpty())
+            return -1;
+        const bool more = rows.size() > PageSize;
+        if (more)
+            rows.removeLast();
+        store(position, rows);
+        if (position + rows.size() > m_count)
+            grow(position + int(rows.size()), more);
     }
-    m_more = rows.size() > count;
-    if (m_more)
-        rows.removeLast();
-    if (!rows.isEmpty()) {
-        beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + rows.size()) - 1);
-        m_rows += rows;
-        endInsertRows();
-    }
-    return true;
+    return position;
 }
 
 int LookupModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : m_count;
 }
 
 int LookupModel::columnCount(const QModelIndex &parent) const
@@ -84,20 +106,18 @@ int LookupModel::columnCount(const QModelIndex &parent) const
 
 QVariant LookupModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid())
         return {};
     if (role == Qt::TextAlignmentRole && index.column() < 2)
         return int(Qt::AlignCenter);
     if (role != Qt::DisplayRole)
         return {};
-    switch (index.column()) {
-    case 0:
+    if (index.column() == 0)
         return index.row() + 1;
-    case 1:
-        return m_rows.at(index.row()).code;
-    default:
-        return m_rows.at(index.row()).title;
-    }
+    const LookupQuery::Row *r = rowAt(index.row());
+    if (!r)
+        return {};
+    return index.column() == 1 ? QVariant(r->code) : QVariant(r->title);
 }
 
 QVariant LookupModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -121,6 +141,16 @@ bool LookupModel::canFetchMore(const QModelIndex &parent) const
 
 void LookupModel::fetchMore(const QModelIndex &parent)
 {
-    if (!parent.isValid() && m_more)
-        readRows(PageSize);
+    if (parent.isValid() || !m_more)
+        return;
+    QList<LookupQuery::Row> rows;
+    if (!m_query.fetch(m_count, PageSize + 1, &rows)) {
+        m_more = false;
+        return;
+    }
+    const bool more = rows.size() > PageSize;
+    if (more)
+        rows.removeLast();
+    store(m_count, rows);
+    grow(m_count + int(rows.size()), more);
 }

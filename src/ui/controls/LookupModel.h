@@ -1,10 +1,12 @@
 #pragma once
-// The picker's list: row number, code and title of a lookup table, read a page at a time as
-// the view scrolls, so that a table of any size opens and filters at once.
+// The picker's list: row number, code and title of a lookup table. Rows are read a page at a
+// time as the view shows them, and a jump to a code far down reads only the rows around it,
+// so that a table of any size opens, filters and jumps at once.
 
 #include "LookupQuery.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 
 class LookupModel : public QAbstractTableModel
 {
@@ -23,7 +25,7 @@ public:
     qint64 codeAt(int row) const;
     QString titleAt(int row) const;
 
-    // The row of `code`, reading further pages up to it when needed; -1 when not listed.
+    // The row of `code`, reading the rows there when needed; -1 when it is not listed.
     int rowOfCode(qint64 code);
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -36,10 +38,16 @@ public:
     static constexpr int PageSize = 100;
 
 private:
-    bool readUpTo(int lastRow);
-    bool readRows(int count);
+    // The row at `position`, reading its page when it was skipped by a jump; nullptr when
+    // it cannot be read.
+    const LookupQuery::Row *rowAt(int position) const;
+    void store(int position, const QList<LookupQuery::Row> &rows) const;
+    // Shows rows up to `count` (more may follow when `more`).
+    void grow(int count, bool more);
 
     LookupQuery m_query;
-    QList<LookupQuery::Row> m_rows;
+    // Rows read so far by list position; a jump leaves gaps that fill as they are shown.
+    mutable QHash<int, LookupQuery::Row> m_rows;
+    int m_count = 0;
     bool m_more = false;
 };

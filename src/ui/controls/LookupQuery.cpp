@@ -155,16 +155,8 @@ QString LookupQuery::orderKey() const
     return Db_Engine == Engine::Psql ? key : key + QStringLiteral(" COLLATE PERSIAN");
 }
 
-bool LookupQuery::fetch(int offset, int limit, QList<Row> *rows) const
+bool LookupQuery::read(const QString &sql, const QVariantList &values, QList<Row> *rows) const
 {
-    rows->clear();
-    if (!checked(m_source, "LookupQuery::fetch"))
-        return false;
-    QVariantList values;
-    const QString sql =
-        QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 ORDER BY %5, %1 LIMIT ? OFFSET ?")
-            .arg(m_source.Name_ID, m_source.Name_Name, m_source.Name_Fild, condition(&values), orderKey());
-    values << limit << offset;
     Recordset rs;
     if (!MDL_Open_Recordset(rs, sql, values))
         return false;
@@ -174,15 +166,50 @@ bool LookupQuery::fetch(int offset, int limit, QList<Row> *rows) const
     return true;
 }
 
+bool LookupQuery::fetch(int offset, int limit, QList<Row> *rows) const
+{
+    rows->clear();
+    if (!checked(m_source, "LookupQuery::fetch"))
+        return false;
+    QVariantList values;
+    const QString sql =
+        QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 ORDER BY %5, %1 LIMIT ? OFFSET ?")
+            .arg(m_source.Name_ID, m_source.Name_Name, m_source.Name_Fild, condition(&values), orderKey());
+    return read(sql, values << limit << offset, rows);
+}
+
+QVariant LookupQuery::keyOf(qint64 code, const QString &where, const QVariantList &values) const
+{
+    // Found through the table's key: no scan.
+    return MDL_Find_Data(QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND %4 = ?")
+                             .arg(orderKey(), m_source.Name_Fild, where, m_source.Name_ID),
+                         values + QVariantList{code});
+}
+
+bool LookupQuery::fetchFrom(qint64 code, int limit, QList<Row> *rows) const
+{
+    rows->clear();
+    if (code <= 0 || !checked(m_source, "LookupQuery::fetchFrom"))
+        return false;
+    QVariantList values;
+    const QString where = condition(&values);
+    const QVariant key = keyOf(code, where, values);
+    if (!key.isValid())
+        return true;
+    const QString sql =
+        QStringLiteral(
+            "SELECT %1, %2 FROM %3 WHERE %4 AND (%5 > ? OR (%5 = ? AND %1 >= ?)) ORDER BY %5, %1 LIMIT ?")
+            .arg(m_source.Name_ID, m_source.Name_Name, m_source.Name_Fild, where, orderKey());
+    return read(sql, values << key << key << code << limit, rows);
+}
+
 int LookupQuery::positionOf(qint64 code) const
 {
     if (code <= 0 || !checked(m_source, "LookupQuery::positionOf"))
         return -1;
     QVariantList values;
     const QString where = condition(&values);
-    const QVariant key = MDL_Find_Data(QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND %4 = ?")
-                                           .arg(orderKey(), m_source.Name_Fild, where, m_source.Name_ID),
-                                       values + QVariantList{code});
+    const QVariant key = keyOf(code, where, values);
     if (!key.isValid())
         return -1;
     const QString sql = QStringLiteral("SELECT count(*) FROM %1 WHERE %2 AND (%3 < ? OR (%3 = ? AND %4 < ?))")

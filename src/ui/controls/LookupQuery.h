@@ -50,12 +50,19 @@ public:
     // Up to `limit` rows from list position `offset`; false (reported) when the statement failed.
     bool fetch(int offset, int limit, QList<Row> *rows) const;
 
+    // Up to `limit` rows from the row with `code` on (that row first), found by its place
+    // in the order rather than by counting rows before it.
+    bool fetchFrom(qint64 code, int limit, QList<Row> *rows) const;
+
     // List position of the row with `code` under the current search; -1 when it is not listed.
     int positionOf(qint64 code) const;
 
 private:
     QString condition(QVariantList *values) const;
     QString orderKey() const;
+    // The sort key of the listed row with `code`; Empty when it is not listed.
+    QVariant keyOf(qint64 code, const QString &where, const QVariantList &values) const;
+    bool read(const QString &sql, const QVariantList &values, QList<Row> *rows) const;
 
     LookupSource m_source;
     QString m_search;

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -86,6 +87,11 @@ frm_Z_Sel_HPS::frm_Z_Sel_HPS(const LookupSource &source, const QString &me_Capti
         0, std::max(twips(500), m_grid->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 8));
     m_grid->setColumnWidth(1, twips(1000));
     m_grid->setColumnWidth(2, twips(3200));
+    // The view reads another page whenever its horizontal scroll bar reaches its maximum,
+    // which in a right-to-left window is where it starts: that page is read only when the
+    // rows are scrolled to their end.
+    disconnect(m_grid->horizontalScrollBar(), SIGNAL(valueChanged(int)), m_grid,
+               SLOT(horizontalScrollbarValueChanged(int)));
 
     m_cmdNew = button(this, "cmdNew", QStringLiteral("جديد"));
     m_cmdEdit = button(this, "cmdEdit", QStringLiteral("اصلاح"));

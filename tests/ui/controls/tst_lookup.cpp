@@ -507,13 +507,15 @@ void tst_lookup::typeAheadBeyondFirstPage()
                                       {i, QStringLiteral("نوع %1").arg(i, 3, 10, QLatin1Char('0'))}));
     frm_Z_Sel_HPS picker(noe, QStringLiteral("نوع"));
     showActive(&picker);
-    // Pages are read as the grid needs them, not the table.
-    QVERIFY(picker.model()->rowCount() < 250);
-    QCOMPARE(picker.model()->rowCount() % LookupModel::PageSize, 0);
+    // A page is read, not the table.
+    QCOMPARE(picker.model()->rowCount(), LookupModel::PageSize);
     type(picker.grid(), QStringLiteral("240"));
     QCOMPARE(currentCode(picker), qint64(240));
     QCOMPARE(picker.grid()->currentIndex().row(), 239);
-    QVERIFY(picker.model()->rowCount() < 250 || !picker.model()->canFetchMore({}));
+    QCOMPARE(picker.model()->rowCount(), 250);
+    // The rows skipped by the jump are read when they are shown.
+    QCOMPARE(picker.model()->codeAt(150), qint64(151));
+    QCOMPARE(picker.model()->index(199, 2).data().toString(), QStringLiteral("نوع 200"));
 }
 
 void tst_lookup::pickerCommands_data()

@@ -1,0 +1,111 @@
+// A small form with a lookup field, an amount with its words and a national code, and the
+// lookup picker opened over it, for looking at them as a user would. Not part of the product.
+//   demo_lookup_form [search text] [seconds before quitting]
+#include "Connection.h"
+#include "DataBank.h"
+#include "Framework.h"
+#include "Globals.h"
+#include "TestSupport.h"
+#include "Z_Meli.h"
+#include "Z_Price.h"
+#include "Z_Select.h"
+#include "frm_Z_Sel_HPS.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFontDatabase>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    // As the program starts: right to left, its Persian font, its message windows.
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    for (const QString &family : {QStringLiteral("Vazirmatn"), QStringLiteral("Noto Sans Arabic UI"),
+                                  QStringLiteral("Noto Sans Arabic")})
+        if (QFontDatabase::hasFamily(family)) {
+            QFont font(family);
+            font.setPointSize(10);
+            QApplication::setFont(font);
+            break;
+        }
+    installFrameworkHooks();
+    initTestEnvironment();
+    const QString search = argc > 1 ? QString::fromUtf8(argv[1]) : QString();
+    const int seconds = argc > 2 ? atoi(argv[2]) : 6;
+    QString why;
+    if (!openTestDatabase(QStringLiteral("sqlite"), &why)) {
+        fprintf(stderr, "%s\n", qPrintable(why));
+        return 1;
+    }
+    const QStringList titles = {QStringLiteral("نامه اداري"),    QStringLiteral("قرارداد پيمانكاري"),
+                                QStringLiteral("كارگزيني"),      QStringLiteral("امور مالي"),
+                                QStringLiteral("پرونده حقوقي"),  QStringLiteral("تداركات"),
+                                QStringLiteral("گزارش ماهانه"),  QStringLiteral("آموزش كاركنان"),
+                                QStringLiteral("بودجه سالانه"),  QStringLiteral("خريد كالا"),
+                                QStringLiteral("دعوتنامه"),      QStringLiteral("ژنراتور برق"),
+                                QStringLiteral("شهرداري"),       QStringLiteral("فناوري اطلاعات"),
+                                QStringLiteral("ورزش و تندرستي")};
+    for (int i = 0; i < titles.size(); ++i)
+        MDL_Command_Recordset(QStringLiteral("INSERT INTO Ds_Mozo (ID_D_Mozo, Name_D_Mozo) VALUES (?, ?)"),
+                              {i + 1, titles.at(i)});
+
+    QDialog form;
+    form.setObjectName(QStringLiteral("frm_Demo"));
+    form.setWindowTitle(QStringLiteral("نمونه فيلدها"));
+    auto *subject = new Z_Select(&form);
+    subject->setObjectName(QStringLiteral("Z_Select_0"));
+    subject->setCaption(QStringLiteral(":موضوع"));
+    subject->setTableName(QStringLiteral("Ds_Mozo"));
+    subject->setKeyColumn(QStringLiteral("ID_D_Mozo"));
+    subject->setTitleColumn(QStringLiteral("Name_D_Mozo"));
+    subject->setId(QStringLiteral("7"));
+    auto *amount = new Z_Price(&form);
+    amount->setObjectName(QStringLiteral("Z_Price_0"));
+    amount->setEnabled(true);
+    amount->setPrice(1250000);
+    auto *words = new QLabel(amount->horof(), &form);
+    words->setWordWrap(true);
+    QObject::connect(amount, &Z_Price::Change, words, [amount, words] { words->setText(amount->horof()); });
+    auto *nationalCode = new Z_Meli(&form);
+    nationalCode->setObjectName(QStringLiteral("Z_Meli_0"));
+    nationalCode->setText(QStringLiteral("005-012345-6"));
+    auto *fields = new QFormLayout;
+    fields->addRow(subject);
+    fields->addRow(QStringLiteral(":مبلغ"), amount);
+    fields->addRow(QStringLiteral(":به حروف"), words);
+    fields->addRow(QStringLiteral(":كد ملي"), nationalCode);
+    auto *exit = new QPushButton(QStringLiteral("خروج"), &form);
+    exit->setObjectName(QStringLiteral("cmdExit"));
+    QObject::connect(exit, &QPushButton::clicked, &form, &QDialog::reject);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(exit);
+    auto *layout = new QVBoxLayout(&form);
+    layout->addLayout(fields);
+    layout->addStretch();
+    layout->addLayout(buttons);
+    form.resize(460, 260);
+    form.move(520, 60);
+
+    frm_Z_Sel_HPS::setShownHook([&](frm_Z_Sel_HPS *picker) {
+        picker->move(40, 60);
+        for (const QChar c : search) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(picker->grid(), &press);
+        }
+    });
+    QTimer::singleShot(400, subject, [subject] { subject->openList(); });
+    QTimer::singleShot(seconds * 1000, &app, [] { QApplication::exit(0); });
+    form.show();
+    const int result = app.exec();
+    dropTestDatabase();
+    return result;
+}
