@@ -181,6 +181,15 @@ void MDIMainForm::buildStatusBar()
     m_panelDate = panel("Panel1", 0);
     m_panelUser = panel("Panel3", 0);
     m_panelLongDate = panel("Panel4", 1);
+    // The program's own input language, which Alt+Shift switches.
+    auto *language = new QLabel(bar);
+    language->setObjectName(QStringLiteral("PanelLanguage"));
+    bar->addPermanentWidget(language);
+    auto showLanguage = [language](int layout) {
+        language->setText(layout == 2 ? QStringLiteral("لاتين") : QStringLiteral("فارسي"));
+    };
+    connect(&InputLanguage::instance(), &InputLanguage::layoutChanged, language, showLanguage);
+    showLanguage(InputLanguage::instance().layout());
     m_panelClock = new QLabel(bar);
     m_panelClock->setObjectName(QStringLiteral("PanelClock"));
     bar->addPermanentWidget(m_panelClock);

@@ -31,10 +31,18 @@ QString storedHash(const QString &key, const QString &defaultValue)
 
 } // namespace
 
+void sealMachineSecrets()
+{
+    storedHash(MasterCodeKey, MasterCodeDefault);
+    storedHash(MasterPasswordKey, MasterPasswordDefault);
+    storedHash(MaintenanceCodeKey, MaintenanceCodeDefault);
+}
+
 bool masterPairMatches(const QString &code, const QString &password)
 {
-    return passwordMatches(storedHash(MasterCodeKey, MasterCodeDefault), code) &&
-           passwordMatches(storedHash(MasterPasswordKey, MasterPasswordDefault), password);
+    const QString codeHash = storedHash(MasterCodeKey, MasterCodeDefault);
+    const QString passwordHash = storedHash(MasterPasswordKey, MasterPasswordDefault);
+    return passwordMatches(codeHash, code) && passwordMatches(passwordHash, password);
 }
 
 bool maintenanceCodeMatches(const QString &code)

@@ -19,6 +19,10 @@ inline const QString MasterCodeDefault = QStringLiteral("000");
 inline const QString MasterPasswordDefault = QStringLiteral("123456");
 inline const QString MaintenanceCodeDefault = QStringLiteral("52603");
 
+// Replaces every secret written in clear by its hash (and writes the defaults' hashes the
+// first time), so that no clear value outlives the next start.
+void sealMachineSecrets();
+
 // Whether the typed user code and password are the master pair.
 bool masterPairMatches(const QString &code, const QString &password);
 // Whether `code` is the maintenance code.

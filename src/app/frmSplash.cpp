@@ -178,6 +178,7 @@ void frmSplash::setTranslucencyForTests(std::optional<bool> translucent)
 
 bool frmSplash::login()
 {
+    sealMachineSecrets();
     frmSplash w;
     if (testDriver()) {
         w.show();

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -161,15 +162,31 @@ private slots:
 
     void masterPairIsKeptAsHashes()
     {
+        sealMachineSecrets();
         QVERIFY(masterPairMatches(MasterCodeDefault, MasterPasswordDefault));
-        const QString stored = machineValue(MasterPasswordKey).toString();
-        QVERIFY(stored.startsWith(QStringLiteral("$argon2id$")));
-        QVERIFY(!stored.contains(MasterPasswordDefault));
-        // An administrator writes a new value in clear; the program keeps only its hash.
-        setMachineValue(MasterPasswordKey, QStringLiteral("9876543"));
+        QVERIFY(maintenanceCodeMatches(MaintenanceCodeDefault));
+        QFile file(machineSettingsFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray text = file.readAll();
+        file.close();
+        QVERIFY(!text.contains("123456"));
+        QVERIFY(!text.contains("52603"));
+
+        // An administrator writes new values in clear, as the README says.
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("\n[Velor]\nMasterCode=731\nMasterPassword=\"k8#Lm2,q\"\n");
+        file.close();
+        sealMachineSecrets();
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        text = file.readAll();
+        file.close();
+        QVERIFY(!text.contains("k8#Lm2"));
+        QVERIFY(!text.contains("=731"));
+        QVERIFY(masterPairMatches(QStringLiteral("731"), QStringLiteral("k8#Lm2,q")));
         QVERIFY(!masterPairMatches(MasterCodeDefault, MasterPasswordDefault));
-        QVERIFY(masterPairMatches(MasterCodeDefault, QStringLiteral("9876543")));
-        QVERIFY(machineValue(MasterPasswordKey).toString().startsWith(QStringLiteral("$argon2id$")));
+
+        // A deleted key brings its default back.
+        setMachineValue(MasterCodeKey, QString());
         setMachineValue(MasterPasswordKey, QString());
         QVERIFY(masterPairMatches(MasterCodeDefault, MasterPasswordDefault));
     }

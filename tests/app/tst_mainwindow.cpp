@@ -2,6 +2,7 @@
 #include "DataBank.h"
 #include "FormFramework.h"
 #include "Globals.h"
+#include "InputLanguage.h"
 #include "MDIMainForm.h"
 #include "MdlGraphic.h"
 #include "MdlOpenCommand.h"
@@ -10,6 +11,7 @@
 #include "TestSupport.h"
 
 #include <QAction>
+#include <QLabel>
 
 namespace {
 
@@ -171,6 +173,17 @@ private slots:
         Is_Server = server;
         MDIMainForm w;
         QCOMPARE(action(&w, "MNU_Modir_10")->isVisible(), server);
+    }
+
+    void languagePanelFollowsTheInputLanguage()
+    {
+        MDIMainForm w;
+        auto *panel = w.findChild<QLabel *>(QStringLiteral("PanelLanguage"));
+        QCOMPARE(panel->text(), QStringLiteral("فارسي"));
+        Mdl_Keyboard(2);
+        QCOMPARE(panel->text(), QStringLiteral("لاتين"));
+        Mdl_Keyboard(1);
+        QCOMPARE(panel->text(), QStringLiteral("فارسي"));
     }
 
     void leaving_data()
