@@ -81,12 +81,14 @@ frmSubsystem::frmSubsystem(QWidget *parent) : RecordForm(parent)
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->verticalHeader()->hide();
+    // Qt's own minimum is the font's widest glyph: an Arabic-script ligature near 100 pixels.
+    grid->horizontalHeader()->setMinimumSectionSize(24);
     // 500, 0, 2500, 3000, 500, 500 twips: the identifier is hidden.
-    grid->setColumnWidth(0, 40);
+    grid->setColumnWidth(0, 45);
     grid->setColumnHidden(1, true);
-    grid->setColumnWidth(2, 170);
-    grid->setColumnWidth(3, 200);
-    grid->setColumnWidth(4, 70);
+    grid->setColumnWidth(2, 160);
+    grid->setColumnWidth(3, 180);
+    grid->setColumnWidth(4, 90);
     grid->horizontalHeader()->setStretchLastSection(true);
     grid->setMinimumHeight(160);
     grid->installEventFilter(this);

@@ -26,8 +26,8 @@
 
 namespace {
 
-// Rows per column of the rights frame: 17 boxes make two columns.
-constexpr int CommandRows = 9;
+// Rows per column of the rights frame: 17 boxes make three columns.
+constexpr int CommandRows = 6;
 
 QLineEdit *textBox(QWidget *parent, int index, int maxLength)
 {
@@ -57,6 +57,8 @@ frmTUser::frmTUser(QWidget *parent) : RecordForm(parent)
     // A user code is what the login asks for: a whole number that fits the column.
     m_txt << textBox(this, 0, 9) << textBox(this, 1, 50) << textBox(this, 2, 50) << textBox(this, 3, 50);
     makeDigitsOnly(m_txt[0]);
+    // Digits alone would read as left-to-right text and sit at the far edge.
+    m_txt[0]->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     m_txt[2]->setEchoMode(QLineEdit::Password);
     m_txt[3]->setEchoMode(QLineEdit::Password);
 
@@ -109,9 +111,11 @@ frmTUser::frmTUser(QWidget *parent) : RecordForm(parent)
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->verticalHeader()->hide();
+    // Qt's own minimum is the font's widest glyph: an Arabic-script ligature near 100 pixels.
+    grid->horizontalHeader()->setMinimumSectionSize(24);
     grid->horizontalHeader()->setStretchLastSection(true);
     // 500, 1000, 1000 twips: 15 twips to a pixel.
-    grid->setColumnWidth(0, 40);
+    grid->setColumnWidth(0, 45);
     grid->setColumnWidth(1, 70);
     grid->setColumnWidth(2, 80);
     grid->setMinimumHeight(150);
