@@ -167,6 +167,10 @@ private slots:
         Full_Rights = false;
         QVERIFY(Mdl_User_Form(QStringLiteral("frmSubsystem")));
         press(&form, "cmdEdit");
+        // Empty password boxes of an existing user are passed over with Enter.
+        box(&form, 2)->setFocus();
+        pressEnter(box(&form, 2));
+        QCOMPARE(QApplication::focusWidget(), box(&form, 3));
         commandBox(&form, 104)->setChecked(false);
         commandBox(&form, 103)->setChecked(true);
         press(&form, "cmdSave");
