@@ -35,8 +35,10 @@ const QHash<QChar, QString> &foldVariants()
     return variants;
 }
 
-// SQLite's GLOB and PostgreSQL's regular expressions both take bracket classes; unlike a
-// fold applied to every row, they let the engine compare the stored text as it is.
+// A folded character becomes a bracket class of every form that folds to it, so the stored
+// text matches as Fold_Fa(column) LIKE would find it, without calling a function on every row
+// (a third of the time over a large table). SQLite's GLOB and PostgreSQL's regular
+// expressions both take classes; their own signs are escaped, so the text is taken literally.
 QString searchPattern(const QString &text, Engine engine)
 {
     const bool pg = engine == Engine::Psql;
