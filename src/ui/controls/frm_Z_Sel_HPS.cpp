@@ -82,7 +82,7 @@ frm_Z_Sel_HPS::frm_Z_Sel_HPS(const LookupSource &source, const QString &me_Capti
     m_grid->verticalHeader()->hide();
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
     m_grid->horizontalHeader()->setStretchLastSection(true);
-    // Row numbers of a long list need more room than the six digits' worth of twips.
+    // A long list's row numbers need more than 500 twips.
     m_grid->setColumnWidth(
         0, std::max(twips(500), m_grid->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 8));
     m_grid->setColumnWidth(1, twips(1000));
