@@ -95,7 +95,7 @@ MDIMainForm::MDIMainForm(QWidget *parent) : QMainWindow(parent)
     buildMenus();
     buildStatusBar();
 
-    // The placeholder " - " would dangle before an organisation is named.
+    // Until an organisation is named the caption has no dangling " - ".
     setWindowTitle(Company_Name.isEmpty() ? Program_Title
                                           : Program_Title + QStringLiteral(" - ") + Company_Name);
     m_shortcuts->Load_SC();

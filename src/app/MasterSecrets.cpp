@@ -40,9 +40,9 @@ void sealMachineSecrets()
 
 bool masterPairMatches(const QString &code, const QString &password)
 {
-    const QString codeHash = storedHash(MasterCodeKey, MasterCodeDefault);
-    const QString passwordHash = storedHash(MasterPasswordKey, MasterPasswordDefault);
-    return passwordMatches(codeHash, code) && passwordMatches(passwordHash, password);
+    const QString codeDigest = storedHash(MasterCodeKey, MasterCodeDefault);
+    const QString passwordDigest = storedHash(MasterPasswordKey, MasterPasswordDefault);
+    return passwordMatches(codeDigest, code) && passwordMatches(passwordDigest, password);
 }
 
 bool maintenanceCodeMatches(const QString &code)
