@@ -196,7 +196,7 @@ qint64 RecordForm::gridCode(int row) const
     QTableView *g = grid();
     if (!g || !g->model() || row < 0 || row >= g->model()->rowCount())
         return 0;
-    return g->model()->index(row, 1).data(Qt::EditRole).toLongLong();
+    return g->model()->index(row, m_gridKeyColumn).data(Qt::EditRole).toLongLong();
 }
 
 qint64 RecordForm::currentGridCode() const
@@ -212,7 +212,7 @@ void RecordForm::loadFirstRow()
         m_code = 0;
         return;
     }
-    g->setCurrentIndex(g->model()->index(0, 1));
+    g->setCurrentIndex(g->model()->index(0, m_gridKeyColumn));
     m_code = gridCode(0);
     if (m_code > 0)
         L_Data(m_code);
@@ -226,7 +226,7 @@ void RecordForm::selectGridCode(qint64 code)
     // Only the rows fetched so far: a record far down a long list stays where it is.
     for (int r = 0; r < gridRowCount(); ++r)
         if (gridCode(r) == code) {
-            g->setCurrentIndex(g->model()->index(r, 1));
+            g->setCurrentIndex(g->model()->index(r, m_gridKeyColumn));
             g->scrollTo(g->currentIndex());
             m_code = code;
             L_Data(code);

@@ -68,7 +68,10 @@ protected:
     // The grid MSH, when the form has one, and its number of data rows.
     QTableView *grid() const;
     int gridRowCount() const;
-    // The code in column 1 of a grid row / of the current row (0 when none).
+    // The grid column holding the record code: 1 on list forms whose first column is the
+    // row number, 0 on grids filled by MDL_MSH_Fill.
+    void setGridKeyColumn(int column) { m_gridKeyColumn = column; }
+    // The code of a grid row / of the current row (0 when none).
     qint64 gridCode(int row) const;
     qint64 currentGridCode() const;
     // Makes the first row current and loads it (code 0 when the grid is empty).
@@ -87,4 +90,5 @@ private:
     QString m_table;
     QString m_keyColumn;
     QString m_deleteName;
+    int m_gridKeyColumn = 1;
 };
