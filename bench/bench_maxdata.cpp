@@ -31,7 +31,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? atoi(argv[1]) : 1000000;
     initTestEnvironment();
-    for (const QString engine : {QStringLiteral("sqlite"), QStringLiteral("psql")}) {
+    for (const QString &engine : {QStringLiteral("sqlite"), QStringLiteral("psql")}) {
         QString why;
         if (!openTestDatabase(engine, &why)) {
             printf("%s: skipped (%s)\n", qPrintable(engine), qPrintable(why));

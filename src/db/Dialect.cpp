@@ -106,8 +106,9 @@ void fnGetAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
 int persianCompare(void *, int l1, const void *s1, int l2, const void *s2)
 {
     static QCollator collator = persianCollator();
-    const QString a(reinterpret_cast<const QChar *>(s1), l1 / 2);
-    const QString b(reinterpret_cast<const QChar *>(s2), l2 / 2);
+    // Views over SQLite's own buffers: a sort calls this for every pair it compares.
+    const QStringView a(reinterpret_cast<const QChar *>(s1), l1 / 2);
+    const QStringView b(reinterpret_cast<const QChar *>(s2), l2 / 2);
     return collator.compare(a, b);
 }
 

@@ -31,6 +31,23 @@ const char *const toggledSingles[] = {"cmdEdit", "cmdNew", "cmdSave", "cmdDelete
                                       "cmdPrint", "cmdSEdit", "cmdSNew", "cmdSDelete", "MSH"};
 const char *const toggledArrays[] = {"TxT",     "Z_Date",   "Combox",   "CheBox", "ChBox", "PicI",
                                      "FrameMNU", "Z_Price", "Z_Select", "Z_SH",   "Z_Add", "Z_Meli"};
+// Fields made of inner boxes: whatever names those boxes carry belong to the field.
+const char *const compositeFields[] = {"Z_Date", "Z_Select", "Z_SH", "Z_Add", "Z_Price", "Z_Meli"};
+
+bool insideCompositeField(QWidget *w, QWidget *form)
+{
+    for (QWidget *p = w->parentWidget(); p && p != form; p = p->parentWidget()) {
+        const QString n = p->objectName();
+        for (const char *c : compositeFields) {
+            const QLatin1String prefix(c);
+            if (n.size() > prefix.size() + 1 && n.startsWith(prefix) && n.at(prefix.size()) == QLatin1Char('_') &&
+                n.at(prefix.size() + 1).isDigit())
+                return true;
+        }
+    }
+    return false;
+}
+
 const char *const clearedArrays[] = {"TxT",     "Z_Date",   "Combox", "CheBox", "PicI",
                                      "Z_Price", "Z_Select", "Z_SH",   "Z_Add",  "Z_Meli"};
 
@@ -155,7 +172,8 @@ QList<QWidget *> controlArray(QWidget *form, const QString &name)
             continue;
         bool ok = false;
         const int index = QStringView(n).mid(prefix.size()).toInt(&ok);
-        if (ok && index >= 0)
+        // A picker or a question open over the form is another window, with names of its own.
+        if (ok && index >= 0 && w->window() == form->window() && !insideCompositeField(w, form))
             found.append({index, w});
     }
     std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
@@ -167,7 +185,12 @@ QList<QWidget *> controlArray(QWidget *form, const QString &name)
 
 QWidget *namedControl(QWidget *form, const QString &name)
 {
-    return form ? form->findChild<QWidget *>(name) : nullptr;
+    if (!form)
+        return nullptr;
+    for (QWidget *w : form->findChildren<QWidget *>(name))
+        if (w->window() == form->window() && !insideCompositeField(w, form))
+            return w;
+    return nullptr;
 }
 
 void Mdl_Obj_Toggle(QWidget *form)

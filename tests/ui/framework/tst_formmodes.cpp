@@ -10,6 +10,8 @@
 #include "Rights.h"
 #include "TestSupport.h"
 #include "Z_Date.h"
+#include "Z_Price.h"
+#include "Z_Select.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -42,6 +44,11 @@ public:
             layout->addWidget(field<QLineEdit>(QStringLiteral("TxT_%1").arg(i)));
         date = field<Z_Date>(QStringLiteral("Z_Date_0"));
         layout->addWidget(date);
+        lookup = field<Z_Select>(QStringLiteral("Z_Select_0"));
+        lookup->setTableName(QStringLiteral("Ds_Mozo"));
+        layout->addWidget(lookup);
+        price = field<Z_Price>(QStringLiteral("Z_Price_0"));
+        layout->addWidget(price);
         auto *combo = field<QComboBox>(QStringLiteral("Combox_0"));
         combo->addItems({QStringLiteral("فوري"), QStringLiteral("عادي")});
         layout->addWidget(combo);
@@ -97,6 +104,8 @@ public:
     QStringList log;
     QString savedDate;
     Z_Date *date = nullptr;
+    Z_Select *lookup = nullptr;
+    Z_Price *price = nullptr;
     QStandardItemModel *model = nullptr;
 
 protected:
@@ -203,8 +212,13 @@ private slots:
         combo->setCurrentIndex(1);
         form.findChild<QCheckBox *>(QStringLiteral("CheBox_0"))->setChecked(true);
         form.findChild<QCheckBox *>(QStringLiteral("ChBox_0"))->setChecked(true);
+        form.lookup->setText(QStringLiteral("قرارداد"));
+        form.price->setText(QStringLiteral("250000"));
 
         Mdl_Obj_Clear(&form);
+        QCOMPARE(form.lookup->text(), QString());
+        QCOMPARE(form.lookup->id(), QString());
+        QCOMPARE(form.price->text(), QString());
         QCOMPARE(form.txt(1)->text(), QString());
         QCOMPARE(form.date->text(), Date_Today);
         QCOMPARE(combo->currentIndex(), -1);
