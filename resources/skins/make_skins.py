@@ -22,7 +22,7 @@ QGroupBox {{
 }}
 QGroupBox::title {{
     subcontrol-origin: margin;
-    subcontrol-position: top right;
+    subcontrol-position: top left; /* mirrored: the right edge in a right-to-left window */
     padding: 0 6px;
     color: {accent};
 }}

@@ -29,7 +29,7 @@ qint64 codeValue(const QString &text)
 LookupField::LookupField(QWidget *parent) : QFrame(parent)
 {
     setLayoutDirection(Qt::RightToLeft);
-    m_caption = new QLabel(QStringLiteral(":كد پروژه"), this);
+    m_caption = new QLabel(labelText(m_captionText), this);
     m_caption->setObjectName(QStringLiteral("Label1"));
     m_code = new QLineEdit(this);
     m_code->setObjectName(QStringLiteral("TxT_0"));
@@ -58,12 +58,13 @@ LookupField::LookupField(QWidget *parent) : QFrame(parent)
 
 QString LookupField::caption() const
 {
-    return m_caption->text();
+    return m_captionText;
 }
 
 void LookupField::setCaption(const QString &caption)
 {
-    m_caption->setText(caption);
+    m_captionText = caption;
+    m_caption->setText(labelText(caption));
     updateGeometry();
     relayout();
 }

@@ -85,6 +85,7 @@ private:
     void relayout();
 
     QLabel *m_caption;
+    QString m_captionText = QStringLiteral(":كد پروژه");
     QLineEdit *m_code;
     QLineEdit *m_title;
     QPushButton *m_button;

@@ -44,7 +44,7 @@ Z_Add::Z_Add(QWidget *parent) : QFrame(parent)
     layout->setSpacing(3);
     const QString captions[2] = {QStringLiteral(":منطقه"), QStringLiteral(":خيابان")};
     for (int line = 0; line < 2; ++line) {
-        m_labels[line] = new QLabel(captions[line], this);
+        m_labels[line] = new QLabel(labelText(captions[line]), this);
         m_labels[line]->setObjectName(QStringLiteral("Label_%1").arg(line));
         m_boxes[line] = new QLineEdit(this);
         m_boxes[line]->setObjectName(QStringLiteral("TxT_%1").arg(line));

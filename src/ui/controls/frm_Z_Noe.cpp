@@ -35,14 +35,14 @@ frm_Z_Noe::frm_Z_Noe(const LookupSource &source, const QString &me_Caption, qint
     exit->setObjectName(QStringLiteral("cmdExit"));
 
     auto *fields = new QFormLayout;
-    fields->addRow(QStringLiteral(":كد"), m_boxes[0]);
-    fields->addRow(QStringLiteral(":نام ") + me_Caption, m_boxes[1]);
+    fields->addRow(labelText(QStringLiteral(":كد")), m_boxes[0]);
+    fields->addRow(labelText(QStringLiteral(":نام ") + me_Caption), m_boxes[1]);
     auto *frame = new QGroupBox(QStringLiteral("ارتباط با حسابداري"), this);
     auto *accounting = new QFormLayout(frame);
-    accounting->addRow(QStringLiteral(":كد حساب"), m_boxes[2]);
-    accounting->addRow(QStringLiteral(":كد سرفصل"), m_boxes[3]);
-    accounting->addRow(QStringLiteral(":كد پروژه"), m_boxes[4]);
-    accounting->addRow(QStringLiteral(":كد مركز هزينه"), m_boxes[5]);
+    accounting->addRow(labelText(QStringLiteral(":كد حساب")), m_boxes[2]);
+    accounting->addRow(labelText(QStringLiteral(":كد سرفصل")), m_boxes[3]);
+    accounting->addRow(labelText(QStringLiteral(":كد پروژه")), m_boxes[4]);
+    accounting->addRow(labelText(QStringLiteral(":كد مركز هزينه")), m_boxes[5]);
     accounting->setRowVisible(m_boxes[3], !m_ledgerHidden);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -64,7 +64,7 @@ frm_Z_Sel_HPS::frm_Z_Sel_HPS(const LookupSource &source, const QString &me_Capti
     setObjectName(QStringLiteral("frm_Z_Sel_HPS"));
     setWindowTitle(me_Caption);
 
-    auto *searchLabel = new QLabel(QStringLiteral(":جستجو"), this);
+    auto *searchLabel = new QLabel(labelText(QStringLiteral(":جستجو")), this);
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("TxT_0"));
     m_search->setMaxLength(50);

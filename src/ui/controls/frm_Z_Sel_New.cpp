@@ -31,8 +31,8 @@ frm_Z_Sel_New::frm_Z_Sel_New(const LookupSource &source, const QString &me_Capti
     exit->setObjectName(QStringLiteral("cmdExit"));
 
     auto *fields = new QFormLayout;
-    fields->addRow(QStringLiteral(":كد"), m_code);
-    fields->addRow(QStringLiteral(":عنوان"), m_title);
+    fields->addRow(labelText(QStringLiteral(":كد")), m_code);
+    fields->addRow(labelText(QStringLiteral(":عنوان")), m_title);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(save);

@@ -355,6 +355,13 @@ QString Mdl_Split(const QString &text, const QString &delimiter, const QString &
     return conditions.join(separator);
 }
 
+QString labelText(const QString &caption)
+{
+    if (!caption.startsWith(QLatin1Char(':')))
+        return caption;
+    return QChar(0x2066) + caption + QChar(0x2069); // left-to-right isolate
+}
+
 void Mdl_TxT_Focus(QWidget *textBox, bool bold)
 {
     if (!textBox)

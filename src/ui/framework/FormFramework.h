@@ -68,6 +68,10 @@ void Mdl_Show_Chart(int kind, const QString &text);
 QString Mdl_Split(const QString &text, const QString &delimiter, const QString &prefix, const QString &separator,
                   bool numeric, QVariantList &values);
 
+// A field caption as designed (":كد", the colon next to the box): shown left to right as a
+// whole, so that the colon stays on the box's side of the words in a right-to-left window.
+QString labelText(const QString &caption);
+
 // Focus highlight of text boxes: background RGB(245,254,211), optionally bold; white and
 // normal again when the focus leaves.
 void Mdl_TxT_Focus(QWidget *textBox, bool bold);
