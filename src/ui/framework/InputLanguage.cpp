@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -128,19 +127,4 @@ int latinKeyForPersian(QChar persian)
         if (m.persian == p && m.latin >= u'a' && m.latin <= u'z')
             return Qt::Key_A + (m.latin - u'a');
     return 0;
-}
-
-QWidget *createInputLanguageIndicator(QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(QStringLiteral("lblInputLanguage"));
-    label->setAlignment(Qt::AlignCenter);
-    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("فارسي")) + 12);
-    auto show = [label](int layout) {
-        label->setText(layout == 1 ? QStringLiteral("فارسي") : QStringLiteral("EN"));
-        label->setToolTip(QStringLiteral("زبان ورودي برنامه") + QStringLiteral("\r\n") + QStringLiteral("(Alt + Shift)"));
-    };
-    show(InputLanguage::instance().layout());
-    QObject::connect(&InputLanguage::instance(), &InputLanguage::layoutChanged, label, show);
-    return label;
 }

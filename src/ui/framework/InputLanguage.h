@@ -43,7 +43,3 @@ void Mdl_Keyboard(int layout);
 QChar persianForLatin(QChar latin);
 // The Latin key (Qt::Key_A..Z) behind a Persian letter, 0 when none; used for Ctrl keys.
 int latinKeyForPersian(QChar persian);
-
-class QWidget;
-// A status-bar label showing the active input language ("فارسي" or "EN").
-QWidget *createInputLanguageIndicator(QWidget *parent);
