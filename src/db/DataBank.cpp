@@ -14,9 +14,7 @@
 #include <QSqlIndex>
 #include <QSqlQuery>
 
-namespace {
-
-bool execute(QSqlQuery &q, const QString &sql, const QVariantList &values)
+bool execBound(QSqlQuery &q, const QString &sql, const QVariantList &values)
 {
     // Statements without values go straight to the server: PostgreSQL cannot prepare DDL.
     if (values.isEmpty())
@@ -27,6 +25,8 @@ bool execute(QSqlQuery &q, const QString &sql, const QVariantList &values)
         q.addBindValue(v);
     return q.exec();
 }
+
+namespace {
 
 QStringList primaryKeyOf(const QString &table)
 {
@@ -189,7 +189,7 @@ bool saveRow(Recordset &rs, int index, QSqlError *sqlError, QString *error, QStr
                     *changesKey = true;
     }
     *failedSql = sql;
-    if (!execute(q, sql, values)) {
+    if (!execBound(q, sql, values)) {
         *error = QStringLiteral("sql");
         *sqlError = q.lastError();
         return false;
@@ -205,7 +205,7 @@ bool saveRow(Recordset &rs, int index, QSqlError *sqlError, QString *error, QStr
         if (pg)
             have = q.next();
         else
-            have = execute(back, QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(rs.m_table), {q.lastInsertId()}) &&
+            have = execBound(back, QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(rs.m_table), {q.lastInsertId()}) &&
                    back.next();
         const QSqlRecord stored = pg ? q.record() : back.record();
         if (have)
@@ -228,7 +228,7 @@ bool MDL_Open_Recordset(Recordset &rs, const QString &sql, const QVariantList &v
         return false;
     QSqlQuery q(DB_Con());
     q.setForwardOnly(true);
-    if (!execute(q, sql, values)) {
+    if (!execBound(q, sql, values)) {
         report(Active_Form, q.lastError(), sql, QStringLiteral("MDL_Open_Recordset"), false);
         return false;
     }
@@ -300,7 +300,7 @@ bool MDL_Delete_Recordset(const QString &name, const QString &sql, const QVarian
         return false;
     BusyPointer busy;
     QSqlQuery q(DB_Con());
-    if (!execute(q, sql, values)) {
+    if (!execBound(q, sql, values)) {
         report(Main_Form, q.lastError(), sql, QStringLiteral("MDL_Delete_Recordset"), false);
         return false;
     }
@@ -337,7 +337,7 @@ bool MDL_Command_Recordset(const QString &sql, const QVariantList &values)
 {
     BusyPointer busy;
     QSqlQuery q(DB_Con());
-    if (!execute(q, sql, values)) {
+    if (!execBound(q, sql, values)) {
         const bool changesKey = sqlOpOf(sql) == SqlOp::Update && updateChangesKey(sql);
         report(Active_Form, q.lastError(), sql, QStringLiteral("MDL_Command_Recordset"), changesKey);
         return false;

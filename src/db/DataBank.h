@@ -94,6 +94,11 @@ bool MDL_Command_Recordset(const QString &sql, const QVariantList &values = {});
 QVariant MDL_Max_Data(const QString &keyColumn, const QString &table, const QVariant &defaultValue,
                       const QString &where = QString(), const QVariantList &values = {});
 
+// Runs one statement on `q` with its values bound in order; without values the text goes
+// to the server as it is (PostgreSQL cannot prepare DDL). No reporting: the caller's.
+class QSqlQuery;
+bool execBound(QSqlQuery &q, const QString &sql, const QVariantList &values);
+
 // Empty is an invalid QVariant; Null a valid QVariant that is null.
 QVariant MDL_NullToEmpty(const QVariant &value);
 QVariant MDL_EmptyToNull(const QVariant &value);

@@ -15,22 +15,10 @@
 
 namespace {
 
-// Statements without values go straight to the server: PostgreSQL cannot prepare DDL.
-bool execStatement(QSqlQuery &q, const QString &sql, const QVariantList &values)
-{
-    if (values.isEmpty())
-        return q.exec(sql);
-    if (!q.prepare(sql))
-        return false;
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    return q.exec();
-}
-
 bool run(QSqlDatabase &db, const QString &sql, const QVariantList &values, QString *error)
 {
     QSqlQuery q(db);
-    if (!execStatement(q, sql, values)) {
+    if (!execBound(q, sql, values)) {
         if (error)
             *error = q.lastError().text() + QStringLiteral(" [") + sql.left(80) + QLatin1Char(']');
         return false;
@@ -53,7 +41,7 @@ public:
         if (!m_error.isEmpty())
             return false;
         QSqlQuery q(m_db);
-        if (!execStatement(q, sql, values)) {
+        if (!execBound(q, sql, values)) {
             m_error = q.lastError().text();
             m_number = q.lastError().nativeErrorCode();
             return false;

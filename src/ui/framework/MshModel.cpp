@@ -267,16 +267,6 @@ QString countStatement(const SqlShape &s)
            QStringLiteral("\n) AS msh_count");
 }
 
-bool run(QSqlQuery &q, const QString &sql, const QVariantList &values)
-{
-    if (values.isEmpty())
-        return q.exec(sql);
-    if (!q.prepare(sql))
-        return false;
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    return q.exec();
-}
 
 void report(const QSqlError &e)
 {
@@ -297,7 +287,7 @@ bool MshModel::readWindow(const QString &pageSql, qint64 limit, qint64 offset, R
     q.setForwardOnly(Db_Engine == Engine::Sqlite);
     const QString sql = pageSql + QStringLiteral("\nLIMIT ") + QString::number(limit) +
                         QStringLiteral(" OFFSET ") + QString::number(offset);
-    if (!run(q, sql, m_values)) {
+    if (!execBound(q, sql, m_values)) {
         *error = q.lastError();
         return false;
     }
@@ -415,7 +405,7 @@ void MshModel::fetchAll()
     m_complete = true;
     BusyPointer busy;
     QSqlQuery q(DB_Con());
-    if (!run(q, m_countSql, m_values) || !q.next()) {
+    if (!execBound(q, m_countSql, m_values) || !q.next()) {
         reportLater(q.lastError());
         return;
     }
