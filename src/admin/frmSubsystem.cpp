@@ -22,13 +22,6 @@
 
 namespace {
 
-QPushButton *button(QWidget *parent, const char *name, const QString &caption, bool enabled)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setEnabled(enabled);
-    return b;
-}
 
 } // namespace
 
@@ -39,13 +32,8 @@ frmSubsystem::frmSubsystem(QWidget *parent) : RecordForm(parent)
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
     const int lengths[] = {50, 50, 2, 2};
-    for (int i = 0; i < 4; ++i) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QStringLiteral("TxT_%1").arg(i));
-        e->setMaxLength(lengths[i]);
-        e->setEnabled(false);
-        m_txt << e;
-    }
+    for (int i = 0; i < 4; ++i)
+        m_txt << textBox(this, i, lengths[i]);
     // Computer names are Latin host names.
     m_txt[0]->setLayoutDirection(Qt::LeftToRight);
     for (int i : {2, 3}) {
@@ -55,18 +43,13 @@ frmSubsystem::frmSubsystem(QWidget *parent) : RecordForm(parent)
     }
 
     auto *fields = new QGridLayout;
-    auto label = [this](const QString &text, QLineEdit *buddy) {
-        auto *l = new QLabel(text, this);
-        l->setBuddy(buddy);
-        return l;
-    };
-    fields->addWidget(label(QStringLiteral("نام كامپيوتر:"), m_txt[0]), 0, 0);
+    fields->addWidget(fieldLabel(QStringLiteral(":نام كامپيوتر"), m_txt[0], this), 0, 0);
     fields->addWidget(m_txt[0], 0, 1, 1, 4);
-    fields->addWidget(label(QStringLiteral("واحد:"), m_txt[1]), 1, 0);
+    fields->addWidget(fieldLabel(QStringLiteral(":واحد"), m_txt[1], this), 1, 0);
     fields->addWidget(m_txt[1], 1, 1, 1, 4);
-    fields->addWidget(label(QStringLiteral("ساعت مجاز براي اتصال به سرور از:"), m_txt[2]), 2, 0);
+    fields->addWidget(fieldLabel(QStringLiteral(":ساعت مجاز براي اتصال به سرور از"), m_txt[2], this), 2, 0);
     fields->addWidget(m_txt[2], 2, 1);
-    fields->addWidget(label(QStringLiteral("الي ساعت:"), m_txt[3]), 2, 2);
+    fields->addWidget(fieldLabel(QStringLiteral(":الي ساعت"), m_txt[3], this), 2, 2);
     fields->addWidget(m_txt[3], 2, 3);
     fields->setColumnStretch(4, 1);
 
@@ -95,13 +78,13 @@ frmSubsystem::frmSubsystem(QWidget *parent) : RecordForm(parent)
     connect(grid, &QTableView::doubleClicked, this, [this] { cmdEdit_Click(); });
 
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(button(this, "cmdNew", QStringLiteral("جديد"), true));
-    buttons->addWidget(button(this, "cmdEdit", QStringLiteral("اصلاح"), true));
-    buttons->addWidget(button(this, "cmdDelete", QStringLiteral("حذف"), true));
-    buttons->addWidget(button(this, "cmdSave", QStringLiteral("ذخيره"), false));
-    buttons->addWidget(button(this, "cmdCancel", QStringLiteral("انصراف"), false));
+    buttons->addWidget(standardButton(this, "cmdNew"));
+    buttons->addWidget(standardButton(this, "cmdEdit"));
+    buttons->addWidget(standardButton(this, "cmdDelete"));
+    buttons->addWidget(standardButton(this, "cmdSave"));
+    buttons->addWidget(standardButton(this, "cmdCancel"));
     buttons->addStretch();
-    buttons->addWidget(button(this, "cmdExit", QStringLiteral("خروج"), true));
+    buttons->addWidget(standardButton(this, "cmdExit"));
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(fields);

@@ -29,22 +29,6 @@ namespace {
 // Rows per column of the rights frame: 17 boxes make three columns.
 constexpr int CommandRows = 6;
 
-QLineEdit *textBox(QWidget *parent, int index, int maxLength)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QStringLiteral("TxT_%1").arg(index));
-    e->setMaxLength(maxLength);
-    e->setEnabled(false);
-    return e;
-}
-
-QPushButton *button(QWidget *parent, const char *name, const QString &caption, bool enabled)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setEnabled(enabled);
-    return b;
-}
 
 } // namespace
 
@@ -63,12 +47,10 @@ frmTUser::frmTUser(QWidget *parent) : RecordForm(parent)
     m_txt[3]->setEchoMode(QLineEdit::Password);
 
     auto *fields = new QGridLayout;
-    const QString labels[] = {QStringLiteral("كد كاربر:"), QStringLiteral("نام كاربر:"),
-                              QStringLiteral("كلمه عبور:"), QStringLiteral("تكرار:")};
+    const QString labels[] = {QStringLiteral(":كد كاربر"), QStringLiteral(":نام كاربر"), QStringLiteral(":كلمه عبور"),
+                              QStringLiteral(":تكرار")};
     for (int i = 0; i < 4; ++i) {
-        auto *label = new QLabel(labels[i], this);
-        label->setBuddy(m_txt[i]);
-        fields->addWidget(label, i, 0);
+        fields->addWidget(fieldLabel(labels[i], m_txt[i], this), i, 0);
         fields->addWidget(m_txt[i], i, 1);
     }
 
@@ -121,13 +103,13 @@ frmTUser::frmTUser(QWidget *parent) : RecordForm(parent)
     grid->setMinimumHeight(150);
 
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(button(this, "cmdNew", QStringLiteral("جديد"), true));
-    buttons->addWidget(button(this, "cmdEdit", QStringLiteral("اصلاح"), true));
-    buttons->addWidget(button(this, "cmdDelete", QStringLiteral("حذف"), true));
-    buttons->addWidget(button(this, "cmdSave", QStringLiteral("ذخيره"), false));
-    buttons->addWidget(button(this, "cmdCancel", QStringLiteral("انصراف"), false));
+    buttons->addWidget(standardButton(this, "cmdNew"));
+    buttons->addWidget(standardButton(this, "cmdEdit"));
+    buttons->addWidget(standardButton(this, "cmdDelete"));
+    buttons->addWidget(standardButton(this, "cmdSave"));
+    buttons->addWidget(standardButton(this, "cmdCancel"));
     buttons->addStretch();
-    buttons->addWidget(button(this, "cmdExit", QStringLiteral("خروج"), true));
+    buttons->addWidget(standardButton(this, "cmdExit"));
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);

@@ -37,15 +37,6 @@ std::optional<bool> &translucencyOverride()
     return value;
 }
 
-// The system's labels put the colon first, as read left to right: a left-to-right mark
-// keeps the colon beside the box instead of before the words.
-QLabel *fieldLabel(const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(QChar(0x200E) + text, parent);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
-}
-
 const char *const SplashStyle = R"(
 frmSplash QLabel { color: #ffffff; }
 QLabel#lblTitle { font-size: 24pt; font-weight: bold; }
@@ -112,9 +103,9 @@ frmSplash::frmSplash(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Framele
     grid->setContentsMargins(24, 14, 24, 12);
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(8);
-    grid->addWidget(fieldLabel(QStringLiteral(":كد كاربر"), m_frame), 0, 0);
+    grid->addWidget(fieldLabel(QStringLiteral(":كد كاربر"), m_code, m_frame), 0, 0);
     grid->addWidget(m_code, 0, 1);
-    grid->addWidget(fieldLabel(QStringLiteral(":كلمه عبور"), m_frame), 1, 0);
+    grid->addWidget(fieldLabel(QStringLiteral(":كلمه عبور"), m_password, m_frame), 1, 0);
     grid->addWidget(m_password, 1, 1);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);

@@ -18,19 +18,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-// The system's labels put the colon first, as read left to right: a left-to-right mark
-// keeps the colon beside the box instead of before the words.
-QLabel *fieldLabel(const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(QChar(0x200E) + text, parent);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
-}
-
-} // namespace
-
 frmUserSC::frmUserSC(int number, QPushButton *button, QWidget *parent)
     : QDialog(parent), m_number(number), m_button(button)
 {
@@ -56,11 +43,11 @@ frmUserSC::frmUserSC(int number, QPushButton *button, QWidget *parent)
     }
 
     auto *grid = new QGridLayout;
-    grid->addWidget(fieldLabel(QStringLiteral(":فرم اجرايي"), this), 0, 0);
+    grid->addWidget(fieldLabel(QStringLiteral(":فرم اجرايي"), m_command, this), 0, 0);
     grid->addWidget(m_command, 0, 1);
-    grid->addWidget(fieldLabel(QStringLiteral(":عنوان ميانبر"), this), 1, 0);
+    grid->addWidget(fieldLabel(QStringLiteral(":عنوان ميانبر"), m_title, this), 1, 0);
     grid->addWidget(m_title, 1, 1);
-    grid->addWidget(fieldLabel(QStringLiteral(":توضيحات"), this), 2, 0);
+    grid->addWidget(fieldLabel(QStringLiteral(":توضيحات"), m_tip, this), 2, 0);
     grid->addWidget(m_tip, 2, 1);
     grid->setColumnStretch(1, 1);
     auto *buttons = new QHBoxLayout;

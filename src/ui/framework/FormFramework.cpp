@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTextEdit>
 
@@ -360,6 +361,42 @@ QString labelText(const QString &caption)
     if (!caption.startsWith(QLatin1Char(':')))
         return caption;
     return QChar(0x2066) + caption + QChar(0x2069); // left-to-right isolate
+}
+
+QPushButton *standardButton(QWidget *form, const char *name)
+{
+    static const struct
+    {
+        const char *name;
+        const char *caption;
+    } captions[] = {{"cmdNew", "جديد"},   {"cmdEdit", "اصلاح"}, {"cmdSave", "ذخيره"},   {"cmdDelete", "حذف"},
+                    {"cmdCancel", "انصراف"}, {"cmdExit", "خروج"}, {"cmdPrint", "چاپ"}, {"cmdSelect", "انتخاب"}};
+    QString caption;
+    for (const auto &c : captions)
+        if (qstrcmp(c.name, name) == 0)
+            caption = QString::fromUtf8(c.caption);
+    auto *b = new QPushButton(caption, form);
+    b->setObjectName(QLatin1String(name));
+    b->setEnabled(qstrcmp(name, "cmdSave") != 0 && qstrcmp(name, "cmdCancel") != 0);
+    return b;
+}
+
+QLineEdit *textBox(QWidget *form, int index, int maxLength)
+{
+    auto *e = new QLineEdit(form);
+    e->setObjectName(QStringLiteral("TxT_%1").arg(index));
+    e->setMaxLength(maxLength);
+    e->setEnabled(false);
+    return e;
+}
+
+QLabel *fieldLabel(const QString &caption, QWidget *buddy, QWidget *parent)
+{
+    auto *l = new QLabel(labelText(caption), parent);
+    l->setBuddy(buddy);
+    // The trailing edge: the caption stands close to its box.
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
 }
 
 void Mdl_TxT_Focus(QWidget *textBox, bool bold)

@@ -72,6 +72,18 @@ QString Mdl_Split(const QString &text, const QString &delimiter, const QString &
 // whole, so that the colon stays on the box's side of the words in a right-to-left window.
 QString labelText(const QString &caption);
 
+// Builders of the recognised controls, in their designed (browse) state.
+// A standard command button by name (cmdNew "جديد", cmdEdit "اصلاح", cmdSave "ذخيره",
+// cmdDelete "حذف", cmdCancel "انصراف", cmdExit "خروج", cmdPrint "چاپ", cmdSelect "انتخاب"),
+// disabled when it is cmdSave or cmdCancel.
+QPushButton *standardButton(QWidget *form, const char *name);
+// The text box TxT_<index>, disabled, at most `maxLength` characters.
+class QLineEdit;
+QLineEdit *textBox(QWidget *form, int index, int maxLength);
+// A field caption (labelText) beside `buddy`.
+class QLabel;
+QLabel *fieldLabel(const QString &caption, QWidget *buddy, QWidget *parent);
+
 // Focus highlight of text boxes: background RGB(245,254,211), optionally bold; white and
 // normal again when the focus leaves.
 void Mdl_TxT_Focus(QWidget *textBox, bool bold);
