@@ -3,6 +3,7 @@
 #include "CheckInput.h"
 #include "DataBank.h"
 #include "FormFramework.h"
+#include "InputLanguage.h"
 #include "Globals.h"
 #include "MdlGraphic.h"
 #include "Rights.h"
@@ -36,6 +37,7 @@ frmSubsystem::frmSubsystem(QWidget *parent) : RecordForm(parent)
         m_txt << textBox(this, i, lengths[i]);
     // Computer names are Latin host names.
     m_txt[0]->setLayoutDirection(Qt::LeftToRight);
+    setLatinInput(m_txt[0]);
     for (int i : {2, 3}) {
         makeDigitsOnly(m_txt[i]);
         m_txt[i]->setMaximumWidth(48);

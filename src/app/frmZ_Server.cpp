@@ -1,5 +1,6 @@
 #include "frmZ_Server.h"
 
+#include "InputLanguage.h"
 #include "Setting.h"
 #include "UiHooks.h"
 
@@ -48,6 +49,7 @@ frmZ_Server::frmZ_Server(QWidget *parent) : QDialog(parent)
     for (QLineEdit *e : {m_user, m_password, m_dataPath, m_server->lineEdit()}) {
         // Server names, logins and paths are Latin text written left to right.
         e->setLayoutDirection(Qt::LeftToRight);
+        setLatinInput(e);
         e->installEventFilter(this);
     }
     m_server->setLayoutDirection(Qt::LeftToRight);

@@ -102,6 +102,12 @@ bool InputLanguage::eventFilter(QObject *watched, QEvent *event)
     return true;
 }
 
+void setLatinInput(QWidget *box)
+{
+    if (box)
+        box->setProperty("velorLatin", true);
+}
+
 void Mdl_Keyboard(int layout)
 {
     InputLanguage::instance().setLayout(layout);

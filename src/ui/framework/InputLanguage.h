@@ -35,6 +35,10 @@ private:
     bool m_resending = false;
 };
 
+// A box whose text is always Latin (computer names, file names): never mapped to Persian.
+class QWidget;
+void setLatinInput(QWidget *box);
+
 // 1 activates Persian, 2 Latin; other values do nothing.
 void Mdl_Keyboard(int layout);
 

@@ -432,6 +432,7 @@ private slots:
         QTest::newRow("text already persian is left alone") << 1 << false << QStringLiteral("نامه") << QStringLiteral("نامه");
         QTest::newRow("latin layout") << 2 << false << QStringLiteral("sghl") << QStringLiteral("sghl");
         QTest::newRow("passwords stay latin") << 1 << true << QStringLiteral("sghl") << QStringLiteral("sghl");
+        QTest::newRow("latin boxes stay latin") << 1 << false << QStringLiteral("pc-12") << QStringLiteral("pc-12");
     }
     void persianInputLayer()
     {
@@ -443,6 +444,8 @@ private slots:
         auto *box = new QLineEdit(&window);
         if (password)
             box->setEchoMode(QLineEdit::Password);
+        if (QByteArray(QTest::currentDataTag()).startsWith("latin boxes"))
+            setLatinInput(box);
         QVERIFY(showAndActivate(&window));
         box->setFocus();
         Mdl_Keyboard(layout);
