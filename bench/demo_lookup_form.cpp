@@ -3,6 +3,7 @@
 //   demo_lookup_form [search text] [seconds before quitting]
 #include "Connection.h"
 #include "DataBank.h"
+#include "FormFramework.h"
 #include "Framework.h"
 #include "Globals.h"
 #include "TestSupport.h"
@@ -79,9 +80,9 @@ int main(int argc, char **argv)
     nationalCode->setText(QStringLiteral("005-012345-6"));
     auto *fields = new QFormLayout;
     fields->addRow(subject);
-    fields->addRow(QStringLiteral(":مبلغ"), amount);
-    fields->addRow(QStringLiteral(":به حروف"), words);
-    fields->addRow(QStringLiteral(":كد ملي"), nationalCode);
+    fields->addRow(labelText(QStringLiteral(":مبلغ")), amount);
+    fields->addRow(labelText(QStringLiteral(":به حروف")), words);
+    fields->addRow(labelText(QStringLiteral(":كد ملي")), nationalCode);
     auto *exit = new QPushButton(QStringLiteral("خروج"), &form);
     exit->setObjectName(QStringLiteral("cmdExit"));
     QObject::connect(exit, &QPushButton::clicked, &form, &QDialog::reject);

@@ -268,7 +268,7 @@ void MDIMainForm::MNU_Exit_4_Click()
 {
     const QFileInfo current(QDir::fromNativeSeparators(userSettings()->value(PicBackKey).toString()));
     const QString chosen =
-        Mdl_File_Open(this, current.fileName(), QStringLiteral("Pictures (*.jpg *.jpeg *.png *.bmp *.gif)"),
+        Mdl_File_Open(this, current.fileName(), QStringLiteral("تصويرها (*.jpg *.jpeg *.png *.bmp *.gif)"),
                       QStringLiteral("تصوير زمينه"), current.absolutePath());
     if (chosen.isEmpty())
         return;
