@@ -4,7 +4,6 @@
 #include "Globals.h"
 #include "Rights.h"
 #include "TestSupport.h"
-#include "Typing.h"
 #include "frmTUser.h"
 
 #include <QAbstractItemModel>

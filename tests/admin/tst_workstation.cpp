@@ -5,7 +5,6 @@
 #include "MachineSettings.h"
 #include "Rights.h"
 #include "TestSupport.h"
-#include "Typing.h"
 #include "Workstation.h"
 #include "frmSubsystem.h"
 

@@ -28,13 +28,6 @@ template<typename T> T *child(QWidget *w, const char *name)
     return w->findChild<T *>(QString::fromLatin1(name));
 }
 
-// Per character: QTest::keyClicks cannot send Persian text.
-void type(QWidget *w, const QString &text)
-{
-    for (const QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-}
-
 void addUser(int code)
 {
     QVERIFY(MDL_Command_Recordset(
@@ -54,9 +47,9 @@ void logIn(frmSplash *w, const QString &code, const QString &password)
     QWidget *codeBox = child<QLineEdit>(w, "TxT_0");
     QWidget *passwordBox = child<QLineEdit>(w, "TxT_1");
     codeBox->setFocus();
-    type(codeBox, code);
+    typeText(codeBox, code);
     QTest::keyClick(codeBox, Qt::Key_Return);
-    type(passwordBox, password);
+    typeText(passwordBox, password);
     QTest::keyClick(passwordBox, Qt::Key_Return);
     child<QPushButton>(w, "cmdSelect")->click();
 }

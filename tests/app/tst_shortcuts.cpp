@@ -25,12 +25,6 @@ template<typename T> T *child(QWidget *w, const char *name)
     return w->findChild<T *>(QString::fromLatin1(name));
 }
 
-void type(QWidget *w, const QString &text)
-{
-    for (const QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-}
-
 // A user of code `code` who may manage shortcuts (flag 5) and open new incoming letters.
 int addUser(int code)
 {
@@ -132,7 +126,7 @@ private slots:
             QCOMPARE(child<QLineEdit>(e, "TxT_0")->text(), title);
             QCOMPARE(child<QLineEdit>(e, "TxT_1")->text(), title);
             child<QLineEdit>(e, "TxT_1")->clear();
-            type(child<QLineEdit>(e, "TxT_1"), tip);
+            typeText(child<QLineEdit>(e, "TxT_1"), tip);
             child<QPushButton>(e, "cmdSave")->click();
         };
         bar->showMenu(12, bar->button(12)->mapToGlobal(QPoint(4, 4)));

@@ -27,13 +27,6 @@
 
 namespace {
 
-// QTest::keyClicks aborts on Persian text: one key event per character.
-void type(QWidget *w, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
 const QStringList Engines = {QStringLiteral("sqlite"), QStringLiteral("psql")};
 
 const LookupSource Mozo{
@@ -278,7 +271,7 @@ void tst_lookup::fieldKeysAndList()
     QCOMPARE(keyLost.count(), 0);
 
     // Enter after a code looks it up and moves on, opening nothing.
-    type(field->codeBox(), QStringLiteral("12"));
+    typeText(field->codeBox(), QStringLiteral("12"));
     QTest::keyClick(field->codeBox(), Qt::Key_Return);
     QCOMPARE(pickersShown, 1);
     QCOMPARE(keyLost.count(), 1);
@@ -286,7 +279,7 @@ void tst_lookup::fieldKeysAndList()
 
     // F4 opens the list; a pick by code and Enter fills the field and moves on.
     pick = [](frm_Z_Sel_HPS *picker) {
-        type(picker->grid(), QStringLiteral("2"));
+        typeText(picker->grid(), QStringLiteral("2"));
         QTest::keyClick(picker->grid(), Qt::Key_Return);
     };
     QTest::keyClick(field->codeBox(), Qt::Key_F4);
@@ -309,7 +302,7 @@ void tst_lookup::fieldKeysAndList()
     QVERIFY(QTest::qWaitForWindowActive(&window));
     field->codeBox()->setFocus();
     field->codeBox()->selectAll();
-    type(field->codeBox(), QStringLiteral("0"));
+    typeText(field->codeBox(), QStringLiteral("0"));
     next->setFocus();
     QVERIFY(field->id().isEmpty());
     QVERIFY(field->text().isEmpty());
@@ -435,7 +428,7 @@ void tst_lookup::pickerSearch()
     frm_Z_Sel_HPS picker(Mozo, QStringLiteral("موضوع"));
     showActive(&picker);
     QCOMPARE(picker.model()->rowCount(), int(MozoRows.size()) - 1);
-    type(onGrid ? static_cast<QWidget *>(picker.grid()) : picker.searchBox(), typed);
+    typeText(onGrid ? static_cast<QWidget *>(picker.grid()) : picker.searchBox(), typed);
     QCOMPARE(picker.searchBox()->text(), typed);
     QCOMPARE(listedCodes(picker.model()), codes);
     if (!codes.isEmpty())
@@ -486,11 +479,11 @@ void tst_lookup::typeAhead()
     frm_Z_Sel_HPS picker(Mozo, QStringLiteral("موضوع"));
     showActive(&picker);
     picker.grid()->setFocus();
-    type(picker.grid(), QStringLiteral("1"));
+    typeText(picker.grid(), QStringLiteral("1"));
     QCOMPARE(currentCode(picker), currentAfterEach.at(0));
     if (pause)
         QTest::qWait(frm_Z_Sel_HPS::TypeAheadMs + 300);
-    type(picker.grid(), QStringLiteral("2"));
+    typeText(picker.grid(), QStringLiteral("2"));
     QCOMPARE(currentCode(picker), currentAfterEach.at(1));
     QVERIFY(picker.searchBox()->text().isEmpty());
     QCOMPARE(QApplication::focusWidget(), picker.grid());
@@ -509,7 +502,7 @@ void tst_lookup::typeAheadBeyondFirstPage()
     showActive(&picker);
     // A page is read, not the table.
     QCOMPARE(picker.model()->rowCount(), LookupModel::PageSize);
-    type(picker.grid(), QStringLiteral("240"));
+    typeText(picker.grid(), QStringLiteral("240"));
     QCOMPARE(currentCode(picker), qint64(240));
     QCOMPARE(picker.grid()->currentIndex().row(), 239);
     QCOMPARE(picker.model()->rowCount(), 250);
@@ -552,7 +545,7 @@ void tst_lookup::pickerCommands()
 
     frm_Z_Sel_HPS picker(Mozo, QStringLiteral("موضوع"));
     showActive(&picker);
-    type(picker.grid(), QStringLiteral("2"));
+    typeText(picker.grid(), QStringLiteral("2"));
     QCOMPARE(currentCode(picker), qint64(2));
 
     int dialogs = 0;
@@ -574,7 +567,7 @@ void tst_lookup::pickerCommands()
         code->setFocus();
         QTest::keyClick(code, Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), title);
-        type(title, QStringLiteral("عنوان تازه"));
+        typeText(title, QStringLiteral("عنوان تازه"));
         QTest::keyClick(title, Qt::Key_Return);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     });
@@ -612,7 +605,7 @@ void tst_lookup::deleteKeepsSearch()
     seed();
     frm_Z_Sel_HPS picker(Mozo, QStringLiteral("موضوع"));
     showActive(&picker);
-    type(picker.searchBox(), QStringLiteral("کد"));
+    typeText(picker.searchBox(), QStringLiteral("کد"));
     QCOMPARE(listedCodes(picker.model()), QList<qint64>{2});
     MessageRecorder confirm;
     picker.cmdDelete_Click();

@@ -11,16 +11,6 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-namespace {
-
-void type(QWidget *w, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
-} // namespace
-
 class tst_price : public QObject
 {
     Q_OBJECT
@@ -136,7 +126,7 @@ void tst_price::typing()
     QFETCH(double, amount);
     QSignalSpy changes(m_price, &Z_Price::Change);
     m_price->box()->setFocus();
-    type(m_price->box(), keys);
+    typeText(m_price->box(), keys);
     QCOMPARE(m_price->text(), text);
     QCOMPARE(m_price->price(), amount);
     QVERIFY(changes.count() > 0);
@@ -156,7 +146,7 @@ void tst_price::pasteKeepsDigits()
 void tst_price::groupedOnlyWhileNotEdited()
 {
     m_price->box()->setFocus();
-    type(m_price->box(), QStringLiteral("1234567"));
+    typeText(m_price->box(), QStringLiteral("1234567"));
     m_next->setFocus();
     QCOMPARE(m_price->text(), QStringLiteral("1,234,567"));
     QCOMPARE(m_price->box()->maxLength(), Z_Price::ShowLength);
@@ -190,7 +180,7 @@ void tst_price::enter()
     m_price->setProperty("IS_Empty", required);
     QSignalSpy spy(m_price, &Z_Price::KeyLost);
     m_price->box()->setFocus();
-    type(m_price->box(), keys);
+    typeText(m_price->box(), keys);
     QTest::keyClick(m_price->box(), Qt::Key_Return);
     QCOMPARE(spy.count(), keyLost);
 }
@@ -205,7 +195,7 @@ void tst_price::hostChangesTypedKeys()
             keyAscii = 0;
     });
     m_price->box()->setFocus();
-    type(m_price->box(), QStringLiteral("159"));
+    typeText(m_price->box(), QStringLiteral("159"));
     QCOMPARE(m_price->text(), QStringLiteral("17"));
 }
 
@@ -304,11 +294,11 @@ void tst_price::meliTyping()
     QSignalSpy keyLost(m_meli, &Z_Meli::KeyLost);
     m_meli->box(0)->setFocus();
     // Full boxes hand the keyboard on; letters are dropped; Persian digits count.
-    type(m_meli->box(0), QStringLiteral("00x5"));
+    typeText(m_meli->box(0), QStringLiteral("00x5"));
     QCOMPARE(QApplication::focusWidget(), m_meli->box(1));
-    type(QApplication::focusWidget(), QStringLiteral("۰۱۲۳۴۵"));
+    typeText(QApplication::focusWidget(), QStringLiteral("۰۱۲۳۴۵"));
     QCOMPARE(QApplication::focusWidget(), m_meli->box(2));
-    type(QApplication::focusWidget(), QStringLiteral("6"));
+    typeText(QApplication::focusWidget(), QStringLiteral("6"));
     QCOMPARE(m_meli->property("Text").toString(), QStringLiteral("005-012345-6"));
     QTest::keyClick(m_meli->box(2), Qt::Key_Return);
     QCOMPARE(keyLost.count(), 1);

@@ -11,17 +11,6 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-namespace {
-
-// QTest::keyClicks aborts on Persian text: one key event per character.
-void type(QWidget *w, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
-} // namespace
-
 class TestZDate : public QObject
 {
     Q_OBJECT
@@ -140,7 +129,7 @@ void TestZDate::leavingABox()
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
     QCOMPARE(edit->text(), QString());
-    type(edit, typed);
+    typeText(edit, typed);
     m_next->setFocus();
     QCOMPARE(edit->text(), expected);
     QVERIFY(!m_date->fieldHasFocus());
@@ -157,18 +146,18 @@ void TestZDate::typingAsAClerk()
     // Entering the year selects its last two digits; the fourth digit moves on to the month.
     m_date->box(0)->setFocus();
     QCOMPARE(m_date->box(0)->selectedText(), QStringLiteral("05"));
-    type(m_date->box(0), QStringLiteral("03"));
+    typeText(m_date->box(0), QStringLiteral("03"));
     QCOMPARE(m_date->box(0)->text(), QStringLiteral("1403"));
     QCOMPARE(focused(), m_date->box(1));
     QCOMPARE(m_date->box(1)->selectedText(), QStringLiteral("09"));
 
     // A month above 12 becomes 12 and the focus goes on to the day.
-    type(m_date->box(1), QStringLiteral("15"));
+    typeText(m_date->box(1), QStringLiteral("15"));
     QCOMPARE(m_date->box(1)->text(), QStringLiteral("12"));
     QCOMPARE(focused(), m_date->box(2));
 
     // A day above 31 becomes 01, selected whole; the day box keeps the focus.
-    type(m_date->box(2), QStringLiteral("45"));
+    typeText(m_date->box(2), QStringLiteral("45"));
     QCOMPARE(m_date->box(2)->text(), QStringLiteral("01"));
     QCOMPARE(m_date->box(2)->selectedText(), QStringLiteral("01"));
     QCOMPARE(focused(), m_date->box(2));
@@ -176,10 +165,10 @@ void TestZDate::typingAsAClerk()
     // Letters, "/" and Persian letters are refused and reported as 0; Persian and
     // Arabic-Indic digits are digits.
     pressed.clear();
-    type(m_date->box(2), QStringLiteral("a/سك"));
+    typeText(m_date->box(2), QStringLiteral("a/سك"));
     QCOMPARE(m_date->box(2)->text(), QStringLiteral("01"));
     QCOMPARE(pressed, QList<int>({0, 0, 0, 0}));
-    type(m_date->box(2), QStringLiteral("۲٣"));
+    typeText(m_date->box(2), QStringLiteral("۲٣"));
     QCOMPARE(m_date->box(2)->text(), QStringLiteral("23"));
     QCOMPARE(pressed.mid(4), QList<int>({'2', '3'}));
 

@@ -144,12 +144,6 @@ bool showAndActivate(QWidget *w)
     return QTest::qWaitForWindowActive(w);
 }
 
-void typeText(QWidget *w, const QString &text)
-{
-    for (QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-}
-
 } // namespace
 
 class TestFormModes : public QObject

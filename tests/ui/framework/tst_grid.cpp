@@ -57,12 +57,6 @@ QColor foreground(QTableView &grid, int column)
     return grid.model()->index(0, column).data(Qt::ForegroundRole).value<QBrush>().color();
 }
 
-void typeText(QWidget *w, const QString &text)
-{
-    for (const QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-}
-
 // The text of each page of a PDF, in reading order, with Arabic presentation forms folded
 // back to letters and without direction marks.
 QStringList pdfPages(const QString &file, QString *why)
