@@ -11,7 +11,6 @@
 #include "Workstation.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -79,14 +78,7 @@ frmSubsystem::frmSubsystem(QWidget *parent) : RecordForm(parent)
     grid->installEventFilter(this);
     connect(grid, &QTableView::doubleClicked, this, [this] { cmdEdit_Click(); });
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(standardButton(this, "cmdNew"));
-    buttons->addWidget(standardButton(this, "cmdEdit"));
-    buttons->addWidget(standardButton(this, "cmdDelete"));
-    buttons->addWidget(standardButton(this, "cmdSave"));
-    buttons->addWidget(standardButton(this, "cmdCancel"));
-    buttons->addStretch();
-    buttons->addWidget(standardButton(this, "cmdExit"));
+    auto *buttons = commandButtonRow(this, {"cmdNew", "cmdEdit", "cmdDelete", "cmdSave", "cmdCancel", "cmdExit"});
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(fields);

@@ -102,14 +102,7 @@ frmTUser::frmTUser(QWidget *parent) : RecordForm(parent)
     grid->setColumnWidth(2, 80);
     grid->setMinimumHeight(150);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(standardButton(this, "cmdNew"));
-    buttons->addWidget(standardButton(this, "cmdEdit"));
-    buttons->addWidget(standardButton(this, "cmdDelete"));
-    buttons->addWidget(standardButton(this, "cmdSave"));
-    buttons->addWidget(standardButton(this, "cmdCancel"));
-    buttons->addStretch();
-    buttons->addWidget(standardButton(this, "cmdExit"));
+    auto *buttons = commandButtonRow(this, {"cmdNew", "cmdEdit", "cmdDelete", "cmdSave", "cmdCancel", "cmdExit"});
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);

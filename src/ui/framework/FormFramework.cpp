@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QFileDialog>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -379,6 +380,17 @@ QPushButton *standardButton(QWidget *form, const char *name)
     b->setObjectName(QLatin1String(name));
     b->setEnabled(qstrcmp(name, "cmdSave") != 0 && qstrcmp(name, "cmdCancel") != 0);
     return b;
+}
+
+QHBoxLayout *commandButtonRow(QWidget *form, std::initializer_list<const char *> names)
+{
+    auto *row = new QHBoxLayout;
+    for (const char *name : names) {
+        if (qstrcmp(name, "cmdExit") == 0)
+            row->addStretch();
+        row->addWidget(standardButton(form, name));
+    }
+    return row;
 }
 
 QLineEdit *textBox(QWidget *form, int index, int maxLength)

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
 
 class QDialog;
 class QPushButton;
@@ -77,6 +78,10 @@ QString labelText(const QString &caption);
 // cmdDelete "حذف", cmdCancel "انصراف", cmdExit "خروج", cmdPrint "چاپ", cmdSelect "انتخاب"),
 // disabled when it is cmdSave or cmdCancel.
 QPushButton *standardButton(QWidget *form, const char *name);
+// The row of standard command buttons of a record form, in this order from the leading edge,
+// with cmdExit (when named) set apart at the trailing edge.
+class QHBoxLayout;
+QHBoxLayout *commandButtonRow(QWidget *form, std::initializer_list<const char *> names);
 // The text box TxT_<index>, disabled, at most `maxLength` characters.
 class QLineEdit;
 QLineEdit *textBox(QWidget *form, int index, int maxLength);
