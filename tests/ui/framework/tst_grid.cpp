@@ -63,7 +63,7 @@ QStringList pdfPages(const QString &file, QString *why)
 {
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (tool.isEmpty()) {
-        *why = QStringLiteral("pdftotext is missing: install poppler-utils (scripts/install-deps.sh --look)");
+        *why = QStringLiteral("pdftotext is missing: install poppler-utils (scripts/install-deps.sh --tests)");
         return {};
     }
     QProcess p;
