@@ -60,7 +60,6 @@ void resetCurrentUser()
     Cur_Form_Rights.clear();
     Cur_Flags = {};
     Cur_Logged_In = false;
-    Cur_Password.clear();
 }
 
 void Mdl_Catalogue_Load()

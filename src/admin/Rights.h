@@ -26,7 +26,6 @@ inline qint32 Cur_Level_U = 0;
 inline QStringList Cur_Form_Rights; // 3-character groups of EN_US
 inline UserFlags Cur_Flags{};
 inline bool Cur_Logged_In = false;
-inline QString Cur_Password; // kept only for the restart after a restore; never logged
 
 // Forgets the current user (identifier 2, code 0, no rights).
 void resetCurrentUser();

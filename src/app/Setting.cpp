@@ -186,7 +186,7 @@ bool Mdl_Setting()
         }
     }
     if (r != SettingRead::Ok) {
-        MDL_Log(Load_Form, QStringLiteral("53"), QStringLiteral("Setting.Inf: ") + reason,
+        MDL_Log(nullptr, QStringLiteral("53"), QStringLiteral("Setting.Inf: ") + reason,
                 QStringLiteral("Mdl_Setting"));
         MDL_MsgBox(QStringLiteral("فايل تنظيمات Setting.Inf قابل خواندن نيست؛ آن را حذف كنيد تا برنامه مشخصات "
                                   "سرور را دوباره بپرسد.\n") +

@@ -294,7 +294,6 @@ void frmSplash::cmdSelect_Click()
         Cur_Code_U = 0;
         Cur_ID_U = Master_ID_U;
         Full_Rights = true;
-        Cur_Password = password;
         accept();
         return;
     }
@@ -306,6 +305,5 @@ void frmSplash::cmdSelect_Click()
         return;
     if (!Mdl_User_Load(number))
         return;
-    Cur_Password = password;
     accept();
 }

@@ -150,7 +150,7 @@ bool MDL_Open_Connection(const QString &dbName, const QString &serverName, const
                          const QString &password, const QString &separator, const QString &fileStem)
 {
     BusyPointer busy;
-    if (!driverPresent(Load_Form, QStringLiteral("MDL_Open_Connection")))
+    if (!driverPresent(nullptr, QStringLiteral("MDL_Open_Connection")))
         return false;
     QSqlDatabase db = QSqlDatabase::contains(DB_Con_Name)
                           ? QSqlDatabase::database(DB_Con_Name, false)
@@ -169,7 +169,7 @@ bool MDL_Open_Connection(const QString &dbName, const QString &serverName, const
     if (missing && MDL_Atach_DataBase(dbName, fileStem, separator) &&
         openOnce(db, dbName, serverName, user, password, separator, fileStem, &missing, &error))
         return true;
-    MDL_Error(Load_Form, errorNumber(error), error.text(), QStringLiteral("MDL_Open_Connection"),
+    MDL_Error(nullptr, errorNumber(error), error.text(), QStringLiteral("MDL_Open_Connection"),
               missing ? FailureKind::DatabaseMissing
                       : (error.type() == QSqlError::ConnectionError && Db_Engine == Engine::Psql
                              ? FailureKind::ConnectionFailed
@@ -250,7 +250,7 @@ bool MDL_Atach_DataBase(const QString &dbName, const QString &fileStem, const QS
     }
 
     if (!failure.isEmpty()) {
-        MDL_Error(Load_Form, number, failure, procedure);
+        MDL_Error(nullptr, number, failure, procedure);
         return false;
     }
     MDL_MsgBox(AttachedMessage, 0, App_Title);

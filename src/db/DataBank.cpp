@@ -286,11 +286,11 @@ bool MDL_Update_Recordset(Recordset &rs, int mode)
     if (ok)
         return true;
     if (error == QLatin1String("row changed"))
-        MDL_Error(Load_Form, QStringLiteral("0"),
+        MDL_Error(nullptr, QStringLiteral("0"),
                   QStringLiteral("Row not found for update: changed or deleted by another workstation"),
                   QStringLiteral("MDL_Update_Recordset"));
     else
-        report(Load_Form, sqlError, sql, QStringLiteral("MDL_Update_Recordset"), changesKey);
+        report(nullptr, sqlError, sql, QStringLiteral("MDL_Update_Recordset"), changesKey);
     return false;
 }
 

@@ -33,7 +33,4 @@ void resetGlobals()
     Date_Today.clear();
     Date_Today_Text.clear();
     Full_Rights = false;
-    Edit_Code_Vr = Edit_Code_Sr = Edit_ID_Sazman = Edit_ID_Word = Print_Code_Sr = 0;
-    Data_Changed = Sel_OK = Sel_Saved = false;
-    Sel_Code.clear();
 }

@@ -44,26 +44,13 @@ inline bool Full_Rights = false;
 // The command line as given (without the program name)
 inline QStringList Command_Line;
 
-// Hand-over values between windows: the record a browser hands to its form, the code a
-// picker or browser hands back, and whether a form saved something the list must show.
-inline qint64 Edit_Code_Vr = 0;
-inline qint64 Edit_Code_Sr = 0;
-inline qint64 Edit_ID_Sazman = 0;
-inline qint64 Edit_ID_Word = 0;
-inline qint64 Print_Code_Sr = 0;
-inline bool Data_Changed = false;
-inline QString Sel_Code;
-inline bool Sel_OK = false;
-inline bool Sel_Saved = false;
-
 // Resets every value to its start-up default; the program folder decides the paths.
 void resetGlobals();
 
 #include <QObject>
 #include <QPointer>
 
-// Forms that failures are reported against: the form that last became active, the main
-// window and the hidden start-up form.
+// Forms that failures are reported against: the form that last became active and the main
+// window.
 inline QPointer<QObject> Active_Form;
 inline QPointer<QObject> Main_Form;
-inline QPointer<QObject> Load_Form;

@@ -133,7 +133,6 @@ private slots:
         } else {
             QCOMPARE(w.result(), int(QDialog::Accepted));
             QVERIFY(Cur_Logged_In);
-            QCOMPARE(Cur_Password, password);
         }
         if (outcome == QLatin1String("user")) {
             QCOMPARE(Cur_Code_U, 12);

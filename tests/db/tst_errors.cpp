@@ -138,7 +138,7 @@ class tst_errors : public QObject
 {
     Q_OBJECT
 
-    QObject m_active, m_main, m_load;
+    QObject m_active, m_main;
 
 private slots:
     void initTestCase()
@@ -146,7 +146,6 @@ private slots:
         initTestEnvironment();
         m_active.setProperty("windowTitle", QStringLiteral("ثبت نامه وارده"));
         m_main.setProperty("windowTitle", QStringLiteral("پنجره اصلي"));
-        m_load.setProperty("windowTitle", QStringLiteral("در حال بارگذاري"));
         QString why;
         if (psqlAvailable(&why)) {
             PsqlAdmin admin;
@@ -167,7 +166,6 @@ private slots:
     {
         Active_Form = &m_active;
         Main_Form = &m_main;
-        Load_Form = &m_load;
     }
     void cleanup()
     {
@@ -186,7 +184,7 @@ private slots:
         QTest::addColumn<int>("logLinesAdded");
         QTest::addColumn<int>("errorLinesAdded");
         const QString active = QStringLiteral("ثبت نامه وارده"), main = QStringLiteral("پنجره اصلي"),
-                      load = QStringLiteral("در حال بارگذاري"), velor = QStringLiteral("Velor"),
+                      velor = QStringLiteral("Velor"),
                       error = QStringLiteral("خطا");
         for (const char *e : {"sqlite", "psql"}) {
             const QString en = QString::fromLatin1(e);
@@ -200,13 +198,13 @@ private slots:
                 << 0 << 1 << 0;
             // An edit that points at nothing is told, not swallowed.
             QTest::addRow("%s missing reference on update", e)
-                << en << QStringLiteral("missing reference on update") << Sentence::MissingCode << 0 << load
+                << en << QStringLiteral("missing reference on update") << Sentence::MissingCode << 0 << velor
                 << 0 << 1 << 0;
             QTest::addRow("%s referenced key changed", e) << en << QStringLiteral("referenced key changed")
                                                           << Sentence::InUse << 0 << active << 0 << 1 << 0;
             // Creating the database fails first (error window), then the open says what it means.
             QTest::addRow("%s database missing", e) << en << QStringLiteral("database missing")
-                                                    << Sentence::DatabaseMissing << 0 << load << 1 << 2 << 1;
+                                                    << Sentence::DatabaseMissing << 0 << velor << 1 << 2 << 1;
             QTest::addRow("%s connection lost", e) << en << QStringLiteral("connection lost")
                                                    << Sentence::ConnectionLost << 4 << error << 0 << 1 << 1;
             QTest::addRow("%s other", e)

@@ -130,6 +130,5 @@ void LookupEditDialog::cmdSave_Click()
     if (!MDL_Update_Recordset(rs))
         return;
     m_saved = code;
-    Sel_Saved = true;
     accept();
 }

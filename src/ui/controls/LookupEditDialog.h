@@ -1,7 +1,7 @@
 #pragma once
 // What the picker's add and edit dialogs share: the next free code for a new row, loading
 // the row to edit, Enter from box to box, and saving with the duplicate check. A dialog that
-// saved sets Sel_Saved and closes; one whose save failed stays open with what was typed.
+// saved is accepted and tells savedCode(); one whose save failed stays open with what was typed.
 
 #include "LookupSource.h"
 

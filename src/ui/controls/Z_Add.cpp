@@ -189,15 +189,11 @@ void Z_Add::openList(int line)
     frm_Z_Sel_HPS picker(line == 0 ? regions() : streetsOf(region),
                          line == 0 ? QStringLiteral("منطقه") : QStringLiteral("خيابان"),
                          line == 0 ? 0 : region, window());
-    Sel_OK = false;
-    Sel_Code.clear();
-    picker.exec();
-    if (Sel_OK) {
-        m_boxes[line]->setText(QString::number(codeValue(Sel_Code)));
+    if (picker.exec() == QDialog::Accepted) {
+        m_boxes[line]->setText(QString::number(picker.chosenCode()));
         lookUp(line);
         focusBox(line + 1);
     }
-    Sel_Code.clear();
 }
 
 void Z_Add::focusBox(int index)

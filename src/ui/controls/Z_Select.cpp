@@ -36,10 +36,5 @@ qint64 Z_Select::showList()
     if (!connected())
         return 0;
     frm_Z_Sel_HPS picker(source(), listCaption(), 0, window());
-    Sel_OK = false;
-    Sel_Code.clear();
-    picker.exec();
-    const qint64 code = Sel_OK ? codeValue(Sel_Code) : 0;
-    Sel_Code.clear();
-    return code;
+    return picker.exec() == QDialog::Accepted ? picker.chosenCode() : 0;
 }

@@ -248,17 +248,14 @@ void frm_Z_Sel_HPS::showRow(int row)
 void frm_Z_Sel_HPS::select(bool fromButton)
 {
     if (m_model->rowCount() == 0) {
-        if (fromButton) {
-            Sel_OK = false;
+        if (fromButton)
             reject();
-        }
         return;
     }
     const QModelIndex current = m_grid->currentIndex();
     if (!current.isValid())
         return;
-    Sel_OK = true;
-    Sel_Code = QString::number(m_model->codeAt(current.row()));
+    m_chosenCode = m_model->codeAt(current.row());
     accept();
 }
 
@@ -303,9 +300,7 @@ void frm_Z_Sel_HPS::openDialog(qint64 code)
         dialog = std::make_unique<frm_Z_Noe>(m_source, m_caption, m_parentCode, code, this);
     else
         dialog = std::make_unique<frm_Z_Sel_New>(m_source, m_caption, m_parentCode, code, this);
-    Sel_Saved = false;
-    dialog->exec();
-    if (Sel_Saved) {
+    if (dialog->exec() == QDialog::Accepted && dialog->savedCode() != 0) {
         {
             const QSignalBlocker quiet(m_search);
             m_search->clear();

@@ -1,7 +1,7 @@
 #pragma once
 // The lookup picker: the rows of one lookup table in Persian order, a search box that filters
 // by title as the user types, type-ahead by code on the grid, and add, edit and delete under
-// the user's flags. The opener clears Sel_OK and Sel_Code and reads them after exec().
+// the user's flags. The opener reads chosenCode() after exec().
 
 #include "LookupSource.h"
 
@@ -29,6 +29,8 @@ public:
     QLineEdit *searchBox() const { return m_search; }
     // The code of the current row, 0 when none.
     qint64 currentCode() const;
+    // The code the user chose (the dialog was accepted), 0 when none was.
+    qint64 chosenCode() const { return m_chosenCode; }
 
     // How long typed code digits are kept together.
     static constexpr int TypeAheadMs = 700;
@@ -61,6 +63,7 @@ private:
     QTableView *m_grid;
     QTimer *m_timer;
     QString m_typed;
+    qint64 m_chosenCode = 0;
     bool m_hookCalled = false;
     QPushButton *m_cmdNew;
     QPushButton *m_cmdEdit;

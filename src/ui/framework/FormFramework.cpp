@@ -315,7 +315,6 @@ void setBrowserOpener(BrowserOpener opener)
 
 QString Mdl_Show_Browser(int kind, bool selectable, bool showSave)
 {
-    Sel_Code.clear();
     if (!Mdl_User_Browse(kind) || !browserOpener)
         return QString();
     const QString chosen = browserOpener(kind, selectable, showSave);

@@ -47,7 +47,7 @@ protected:
     virtual bool checkInput();
     // Proposes the next free code in TxT_0 (and any other numbered field) for New.
     virtual void proposeCodes();
-    // After a successful save (browse state again): forms of the browser set Data_Changed.
+    // After a successful save (browse state again): forms that a browser opened tell it to refill.
     virtual void afterSave() {}
 
     // Table and key column behind New's proposal and Delete's statement.

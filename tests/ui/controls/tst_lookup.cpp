@@ -134,8 +134,6 @@ void tst_lookup::initTestCase()
 void tst_lookup::init()
 {
     Cur_Flags.fill(true);
-    Sel_OK = Sel_Saved = false;
-    Sel_Code.clear();
 }
 
 void tst_lookup::cleanup()
@@ -266,7 +264,6 @@ void tst_lookup::fieldKeysAndList()
     field->codeBox()->setFocus();
     QTest::keyClick(field->codeBox(), Qt::Key_Return);
     QCOMPARE(pickersShown, 1);
-    QVERIFY(!Sel_OK);
     QVERIFY(field->id().isEmpty());
     QCOMPARE(keyLost.count(), 0);
 
@@ -287,7 +284,6 @@ void tst_lookup::fieldKeysAndList()
     QCOMPARE(field->id(), QStringLiteral("2"));
     QCOMPARE(field->text(), QStringLiteral("کد پستی"));
     QCOMPARE(keyLost.count(), 2);
-    QVERIFY(Sel_Code.isEmpty());
 
     // Opening the list again after that pick and closing it keeps the value.
     pick = closeWithoutChoice;
@@ -591,7 +587,6 @@ void tst_lookup::pickerCommands()
     }
     QCOMPARE(dialogs, 1);
     QVERIFY(messages.messages.isEmpty());
-    QVERIFY(Sel_Saved);
     const qint64 saved = command == QLatin1String("cmdNew") ? 13 : 2;
     QCOMPARE(mozoTitle(saved), QStringLiteral("عنوان تازه"));
     // The list shows the saved row, and the grid has the keyboard again.
@@ -616,9 +611,9 @@ void tst_lookup::deleteKeepsSearch()
     QCOMPARE(QApplication::focusWidget(), picker.grid());
     QTest::keyClick(picker.grid(), Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("cmdNew"));
-    Sel_OK = true;
     picker.cmdSelect_Click();
-    QVERIFY(!Sel_OK);
+    QCOMPARE(picker.result(), int(QDialog::Rejected));
+    QCOMPARE(picker.chosenCode(), 0);
     QVERIFY(!picker.isVisible());
 }
 
@@ -663,7 +658,7 @@ void tst_lookup::addDialogChecks()
     dialog.cmdSave_Click();
     if (message.isEmpty()) {
         QVERIFY(messages.messages.isEmpty());
-        QVERIFY(Sel_Saved);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(dialog.savedCode(), saved);
         QCOMPARE(mozoTitle(saved), title.trimmed());
         QVERIFY(!dialog.isVisible());
@@ -671,7 +666,7 @@ void tst_lookup::addDialogChecks()
         QCOMPARE(messages.messages.size(), 1);
         QCOMPARE(messages.messages.first().prompt, message);
         // Nothing written, and the dialog stays open with what was typed.
-        QVERIFY(!Sel_Saved);
+        QCOMPARE(dialog.savedCode(), 0);
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("TxT_1"))->text(), title);
         QCOMPARE(MDL_Find_Data(QStringLiteral("SELECT count(*) FROM Ds_Mozo")).toInt(), int(MozoRows.size()));
@@ -713,7 +708,7 @@ void tst_lookup::addressField()
     QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("TxT_0"))->text(), QStringLiteral("4"));
     dialog.findChild<QLineEdit *>(QStringLiteral("TxT_1"))->setText(QStringLiteral("کوچه بهار"));
     dialog.cmdSave_Click();
-    QVERIFY(Sel_Saved);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVariant region, street;
     const QVariant row =
         MDL_Find_DualData(QStringLiteral("SELECT ID_AKx, ID_AM, ID_AK FROM AD_Koche WHERE Name_AK = ?"),
@@ -775,7 +770,6 @@ void tst_lookup::accountingDialog()
         noe->cmdSave_Click();
     });
     picker.cmdNew_Click();
-    QVERIFY(Sel_Saved);
     Recordset rs;
     QVERIFY(MDL_Open_Recordset(rs, QStringLiteral("SELECT * FROM %1").arg(table)));
     QCOMPARE(rs.recordCount(), 1);
