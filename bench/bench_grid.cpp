@@ -2,10 +2,10 @@
 // Ctrl+End, ordered by the key and by a column without an index.
 // Run under scripts/test.sh's server or alone (SQLite only):  build/bin/bench_grid [rows]
 #include "Connection.h"
-#include "DataBank.h"
-#include "Globals.h"
-#include "MdlMSH.h"
-#include "MshModel.h"
+#include "DataAccess.h"
+#include "GridQueryModel.h"
+#include "Grids.h"
+#include "Session.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -18,11 +18,11 @@ namespace {
 
 void fill(int rows)
 {
-    QSqlDatabase db = DB_Con();
+    QSqlDatabase db = mainDatabase();
     QSqlQuery q(db);
     q.exec(QStringLiteral("CREATE TABLE Grid_B (ID INTEGER PRIMARY KEY, Name VARCHAR(50), Amount BIGINT)"));
     db.transaction();
-    if (Db_Engine == Engine::Psql)
+    if (Session::engine == Engine::Psql)
         q.exec(
             QStringLiteral("INSERT INTO Grid_B SELECT g, 'نامه شماره ' || (g::bigint * 7919 % %1), g * 1000 "
                            "FROM generate_series(1, %1) g")
@@ -57,14 +57,14 @@ Figures measure(const QString &sql)
     Figures f;
     QElapsedTimer t;
     t.start();
-    MDL_MSH_Fill(&grid, sql, {}, true, 2, -1, 1, true);
+    fillGrid(&grid, sql, {}, true, 2, -1, 1, true);
     grid.setColumnHidden(0, true);
     grid.viewport()->repaint();
     f.open = t.nsecsElapsed() / 1e6;
 
     t.restart();
     grid.setFocus();
-    MDL_MSH_Select(&grid, 0);
+    selectGridRow(&grid, 0);
     // The first Ctrl+End reaches the known end and learns the total, the second the last row.
     for (int i = 0; i < 2; ++i) {
         QKeyEvent key(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
@@ -73,7 +73,7 @@ Figures measure(const QString &sql)
     }
     grid.viewport()->repaint();
     f.end = t.nsecsElapsed() / 1e6;
-    f.rowsRead = MDL_MSH_Model(&grid)->rowsRead();
+    f.rowsRead = gridModel(&grid)->rowsRead();
     if (grid.currentIndex().row() != grid.model()->rowCount() - 1)
         printf("  (did not reach the end: row %d of %d)\n", grid.currentIndex().row(),
                grid.model()->rowCount());

@@ -3,11 +3,11 @@
 // is read, so the time of a keystroke is what the user waits.
 // Run under scripts/test.sh's server or alone (SQLite only):  build/bin/bench_picker [rows]
 #include "Connection.h"
-#include "DataBank.h"
-#include "Globals.h"
+#include "DataAccess.h"
 #include "LookupModel.h"
+#include "LookupPickerDialog.h"
+#include "Session.h"
 #include "TestSupport.h"
-#include "frm_Z_Sel_HPS.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -44,7 +44,7 @@ QString title(QRandomGenerator &random)
 
 void fill(int rows)
 {
-    QSqlDatabase db = DB_Con();
+    QSqlDatabase db = mainDatabase();
     db.transaction();
     QSqlQuery q(db);
     q.prepare(QStringLiteral("INSERT INTO Ds_Mozo (ID_D_Mozo, Name_D_Mozo) VALUES (?, ?)"));
@@ -106,13 +106,13 @@ int main(int argc, char **argv)
         for (int i = 0; i < 5; ++i) {
             QElapsedTimer t;
             t.start();
-            frm_Z_Sel_HPS picker(Mozo, QStringLiteral("موضوع"));
+            LookupPickerDialog picker(Mozo, QStringLiteral("موضوع"));
             picker.show();
             QApplication::processEvents();
             open.add(t);
         }
 
-        frm_Z_Sel_HPS picker(Mozo, QStringLiteral("موضوع"));
+        LookupPickerDialog picker(Mozo, QStringLiteral("موضوع"));
         picker.show();
         QApplication::processEvents();
         // Words typed as a clerk types them, some on an Arabic keyboard, then erased.

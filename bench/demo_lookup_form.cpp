@@ -1,16 +1,16 @@
 // A small form with a lookup field, an amount with its words and a national code, and the
 // lookup picker opened over it, for looking at them as a user would. Not part of the product.
 //   demo_lookup_form [search text] [seconds before quitting]
+#include "AmountEdit.h"
 #include "Connection.h"
-#include "DataBank.h"
+#include "DataAccess.h"
 #include "FormFramework.h"
 #include "Framework.h"
-#include "Globals.h"
+#include "LookupPickerDialog.h"
+#include "NationalIdEdit.h"
+#include "Session.h"
+#include "TableLookupField.h"
 #include "TestSupport.h"
-#include "Z_Meli.h"
-#include "Z_Price.h"
-#include "Z_Select.h"
-#include "frm_Z_Sel_HPS.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -55,27 +55,28 @@ int main(int argc, char **argv)
                                 QStringLiteral("شهرداري"),       QStringLiteral("فناوري اطلاعات"),
                                 QStringLiteral("ورزش و تندرستي")};
     for (int i = 0; i < titles.size(); ++i)
-        MDL_Command_Recordset(QStringLiteral("INSERT INTO Ds_Mozo (ID_D_Mozo, Name_D_Mozo) VALUES (?, ?)"),
-                              {i + 1, titles.at(i)});
+        execCommand(QStringLiteral("INSERT INTO Ds_Mozo (ID_D_Mozo, Name_D_Mozo) VALUES (?, ?)"),
+                    {i + 1, titles.at(i)});
 
     QDialog form;
     form.setObjectName(QStringLiteral("frm_Demo"));
     form.setWindowTitle(QStringLiteral("نمونه فيلدها"));
-    auto *subject = new Z_Select(&form);
+    auto *subject = new TableLookupField(&form);
     subject->setObjectName(QStringLiteral("Z_Select_0"));
     subject->setCaption(QStringLiteral(":موضوع"));
     subject->setTableName(QStringLiteral("Ds_Mozo"));
     subject->setKeyColumn(QStringLiteral("ID_D_Mozo"));
     subject->setTitleColumn(QStringLiteral("Name_D_Mozo"));
     subject->setId(QStringLiteral("7"));
-    auto *amount = new Z_Price(&form);
+    auto *amount = new AmountEdit(&form);
     amount->setObjectName(QStringLiteral("Z_Price_0"));
     amount->setEnabled(true);
     amount->setPrice(1250000);
-    auto *words = new QLabel(amount->horof(), &form);
+    auto *words = new QLabel(amount->words(), &form);
     words->setWordWrap(true);
-    QObject::connect(amount, &Z_Price::Change, words, [amount, words] { words->setText(amount->horof()); });
-    auto *nationalCode = new Z_Meli(&form);
+    QObject::connect(amount, &AmountEdit::Change, words,
+                     [amount, words] { words->setText(amount->words()); });
+    auto *nationalCode = new NationalIdEdit(&form);
     nationalCode->setObjectName(QStringLiteral("Z_Meli_0"));
     nationalCode->setText(QStringLiteral("005-012345-6"));
     auto *fields = new QFormLayout;
@@ -96,7 +97,7 @@ int main(int argc, char **argv)
     form.resize(460, 260);
     form.move(520, 60);
 
-    frm_Z_Sel_HPS::setShownHook([&](frm_Z_Sel_HPS *picker) {
+    LookupPickerDialog::setShownHook([&](LookupPickerDialog *picker) {
         picker->move(40, 60);
         for (const QChar c : search) {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));

@@ -1,17 +1,17 @@
 #include "AdminForms.h"
 
 #include "FormFramework.h"
-#include "frmSubsystem.h"
-#include "frmTUser.h"
+#include "UsersForm.h"
+#include "WorkstationsForm.h"
 
 void openUsersForm(QWidget *parent)
 {
-    frmTUser form(parent);
-    Mdl_Form_Show(&form, true, true);
+    UsersForm form(parent);
+    showForm(&form, true, true);
 }
 
-void openSubsystemForm(QWidget *parent)
+void openWorkstationsForm(QWidget *parent)
 {
-    frmSubsystem form(parent);
-    Mdl_Form_Show(&form, true, true);
+    WorkstationsForm form(parent);
+    showForm(&form, true, true);
 }

@@ -3,7 +3,7 @@
 
 class QWidget;
 
-// The users form frmTUser, modal over `parent`, after the rights check of its name.
+// The users form UsersForm, modal over `parent`, after the rights check of its name.
 void openUsersForm(QWidget *parent);
-// The workstations form frmSubsystem, modal over `parent`, after the rights check.
-void openSubsystemForm(QWidget *parent);
+// The workstations form WorkstationsForm, modal over `parent`, after the rights check.
+void openWorkstationsForm(QWidget *parent);

@@ -1,13 +1,12 @@
 #include "Rights.h"
 
-#include "DataBank.h"
-#include "Globals.h"
+#include "DataAccess.h"
 #include "Notice.h"
+#include "Session.h"
 #include "UiHooks.h"
 
 #include <QPointer>
 #include <QTimer>
-
 #include <sodium.h>
 
 namespace {
@@ -27,7 +26,7 @@ bool hasRight(int code)
 {
     if (code <= 0)
         return false;
-    for (const QString &group : std::as_const(Cur_Form_Rights)) {
+    for (const QString &group : std::as_const(CurrentUser::formRights)) {
         bool ok = false;
         const int v = group.trimmed().toInt(&ok);
         if (ok && v == code)
@@ -38,9 +37,9 @@ bool hasRight(int code)
 
 bool flagOrRefuse(UserFlag flag, const QString &refusal)
 {
-    if (Cur_Flags[size_t(flag)])
+    if (CurrentUser::flags[size_t(flag)])
         return true;
-    MDL_MsgBox(refusal, 4, Program_Title);
+    messageBox(refusal, 4, ProgramTitle);
     return false;
 }
 
@@ -53,16 +52,16 @@ int numericValue(QChar c)
 
 void resetCurrentUser()
 {
-    Cur_ID_U = 2;
-    Cur_Code_U = 0;
-    Cur_Name_U.clear();
-    Cur_Level_U = 0;
-    Cur_Form_Rights.clear();
-    Cur_Flags = {};
-    Cur_Logged_In = false;
+    CurrentUser::id = 2;
+    CurrentUser::code = 0;
+    CurrentUser::name.clear();
+    CurrentUser::level = 0;
+    CurrentUser::formRights.clear();
+    CurrentUser::flags = {};
+    CurrentUser::loggedIn = false;
 }
 
-void Mdl_Catalogue_Load()
+void loadCatalogue()
 {
     struct Item
     {
@@ -159,41 +158,43 @@ UserFlags decodeFlags(const QString &jlw)
     return f;
 }
 
-bool Mdl_User_Load(qint64 code)
+bool loadUser(qint64 code)
 {
     Recordset rs;
-    if (!MDL_Open_Recordset(rs, QStringLiteral("Select ID_U, Code_U, Name_U, EN_US, JLW, Level_U From PUser Where Code_U = ?"),
-                            {code}, 0)
-        || rs.eof())
+    if (!openRecordset(
+            rs,
+            QStringLiteral("Select ID_U, Code_U, Name_U, EN_US, JLW, Level_U From PUser Where Code_U = ?"),
+            {code}, 0) ||
+        rs.eof())
         return false;
     rs.moveFirst();
-    Cur_Logged_In = true;
-    Cur_ID_U = rs.field(0).toInt();
-    Cur_Code_U = rs.field(1).toInt();
-    Cur_Name_U = rs.field(2).toString();
-    Cur_Form_Rights = splitFormRights(rs.field(3).toString());
-    Cur_Flags = decodeFlags(rs.field(4).toString());
-    Cur_Level_U = rs.field(5).toInt();
-    Mdl_Log_Use(1);
-    MDL_Send_Notice(3, Cur_Name_U);
+    CurrentUser::loggedIn = true;
+    CurrentUser::id = rs.field(0).toInt();
+    CurrentUser::code = rs.field(1).toInt();
+    CurrentUser::name = rs.field(2).toString();
+    CurrentUser::formRights = splitFormRights(rs.field(3).toString());
+    CurrentUser::flags = decodeFlags(rs.field(4).toString());
+    CurrentUser::level = rs.field(5).toInt();
+    logUsage(1);
+    sendNotice(3, CurrentUser::name);
     return true;
 }
 
-bool Mdl_User_Form(const QString &name)
+bool userMayOpen(const QString &name)
 {
-    if (Full_Rights)
+    if (Session::fullRights)
         return true;
     // Code 0 belongs to nobody: only the maintenance mode passes with it.
-    if (Cur_Code_U <= 0)
+    if (CurrentUser::code <= 0)
         return false;
-    return hasRight(Mdl_Form_Code(name));
+    return hasRight(catalogueCode(name));
 }
 
-bool Mdl_User_FormLoad(QObject *form)
+bool userMayOpenForm(QObject *form)
 {
     if (!form)
         return false;
-    if (Mdl_User_Form(form->objectName()))
+    if (userMayOpen(form->objectName()))
         return true;
     QPointer<QObject> f(form);
     QTimer::singleShot(0, [f] {
@@ -221,53 +222,53 @@ const char *browserForm(int kind, bool edit)
 }
 } // namespace
 
-bool Mdl_User_Browse(int kind)
+bool userMayBrowse(int kind)
 {
     const char *name = browserForm(kind, false);
     if (!name)
         return false;
-    if (Full_Rights)
+    if (Session::fullRights)
         return true;
-    return Cur_Code_U > 0 && hasRight(Mdl_Form_Code(QString::fromLatin1(name)));
+    return CurrentUser::code > 0 && hasRight(catalogueCode(QString::fromLatin1(name)));
 }
 
-bool Mdl_User_BrowseEdit(int kind)
+bool userMayEditInBrowser(int kind)
 {
     const char *name = browserForm(kind, true);
-    return name && Mdl_User_Form(QString::fromLatin1(name));
+    return name && userMayOpen(QString::fromLatin1(name));
 }
 
-bool Mdl_Can_Delete()
+bool canDelete()
 {
     return flagOrRefuse(UserFlag::Delete, QStringLiteral("شما اجازه حذف اطلاعات را نداريد"));
 }
 
-bool Mdl_Can_Archive()
+bool canArchive()
 {
     return flagOrRefuse(UserFlag::Archive, QStringLiteral("شما اجازه بايگاني اطلاعات را نداريد"));
 }
 
-bool Mdl_Can_Edit()
+bool canEdit()
 {
     return flagOrRefuse(UserFlag::Edit, QStringLiteral("شما اجازه اصلاح اطلاعات را نداريد"));
 }
 
-bool Mdl_Can_Add()
+bool canAdd()
 {
     return flagOrRefuse(UserFlag::Add, QStringLiteral("شما اجازه اضافه كردن اطلاعات را نداريد"));
 }
 
-bool Mdl_Can_Report()
+bool canReport()
 {
     return flagOrRefuse(UserFlag::Report, QStringLiteral("شما اجازه گزارشگيري از اطلاعات را نداريد"));
 }
 
-bool Mdl_Can_Shortcuts()
+bool canManageShortcuts()
 {
-    return Full_Rights || Cur_Flags[size_t(UserFlag::Shortcuts)];
+    return Session::fullRights || CurrentUser::flags[size_t(UserFlag::Shortcuts)];
 }
 
-QString Mdl_Form_Title(const QString &name)
+QString catalogueTitle(const QString &name)
 {
     if (name.isEmpty())
         return QString();
@@ -277,7 +278,7 @@ QString Mdl_Form_Title(const QString &name)
     return QString();
 }
 
-QString Mdl_Title_Form(const QString &title)
+QString catalogueName(const QString &title)
 {
     if (title.isEmpty())
         return QString();
@@ -287,7 +288,7 @@ QString Mdl_Title_Form(const QString &title)
     return QString();
 }
 
-int Mdl_Form_Code(const QString &name)
+int catalogueCode(const QString &name)
 {
     if (name.isEmpty())
         return 0;
@@ -297,13 +298,13 @@ int Mdl_Form_Code(const QString &name)
     return 0;
 }
 
-void Mdl_Log_Use(int kind)
+void logUsage(int kind)
 {
-    if (Cur_ID_U <= 0)
+    if (CurrentUser::id <= 0)
         return;
     // DTF is stamped by the database when the row is added.
-    MDL_Command_Recordset(QStringLiteral("INSERT INTO sysUse (ID_U, Name_Com, Name_Pr, Noe) VALUES (?, ?, ?, ?)"),
-                          {Cur_ID_U, Local_Host, DB_Name, kind});
+    execCommand(QStringLiteral("INSERT INTO sysUse (ID_U, Name_Com, Name_Pr, Noe) VALUES (?, ?, ?, ?)"),
+                {CurrentUser::id, Session::localHost, Session::databaseName, kind});
 }
 
 QString passwordHash(const QString &password)

@@ -3,10 +3,11 @@
 // every window asks before it opens or changes data. No widgets: refusals go through the
 // message window hook of the data layer.
 
+#include "Session.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
-
 #include <array>
 
 // One slot of the catalogue; slots without a name are empty.
@@ -21,17 +22,19 @@ struct CatalogueEntry
 enum class UserFlag { Delete = 0, Archive, Edit, Add, Shortcuts, Report };
 using UserFlags = std::array<bool, 6>;
 
-// The current user beyond Cur_ID_U / Cur_Code_U / Cur_Name_U (Globals.h).
-inline qint32 Cur_Level_U = 0;
-inline QStringList Cur_Form_Rights; // 3-character groups of EN_US
-inline UserFlags Cur_Flags{};
-inline bool Cur_Logged_In = false;
+// The current user beyond the identifier, code and name (Session.h).
+namespace CurrentUser {
+inline qint32 level = 0;
+inline QStringList formRights; // 3-character groups of EN_US
+inline UserFlags flags{};
+inline bool loggedIn = false;
+} // namespace CurrentUser
 
 // Forgets the current user (identifier 2, code 0, no rights).
 void resetCurrentUser();
 
 // Fills the 256 slots (idempotent).
-void Mdl_Catalogue_Load();
+void loadCatalogue();
 const CatalogueEntry &catalogueSlot(int code);
 // Every non-empty slot in code order.
 QList<CatalogueEntry> catalogueEntries();
@@ -49,34 +52,34 @@ UserFlags decodeFlags(const QString &jlw);
 
 // Loads the user whose Code_U equals `code`; false (nothing changed) when there is none.
 // On success writes the login usage row and notice 3.
-bool Mdl_User_Load(qint64 code);
+bool loadUser(qint64 code);
 
 // Whether the current user may open the form or command `name` (silent).
-bool Mdl_User_Form(const QString &name);
+bool userMayOpen(const QString &name);
 // The same check by a form while it loads, with its objectName; when refused the form
 // is closed as soon as its loading has finished.
-bool Mdl_User_FormLoad(QObject *form);
+bool userMayOpenForm(QObject *form);
 // Record browser kinds 1 incoming, 2 outgoing, 3 correspondents, 4 templates.
-bool Mdl_User_Browse(int kind);
+bool userMayBrowse(int kind);
 // The editing rights behind the browsers (zn_D_Varede, ...), needed to open them from
 // the menus for editing.
-bool Mdl_User_BrowseEdit(int kind);
+bool userMayEditInBrowser(int kind);
 
 // Data operations: the flag; when it is not set the refusal message is shown first.
-bool Mdl_Can_Delete();
-bool Mdl_Can_Archive();
-bool Mdl_Can_Edit();
-bool Mdl_Can_Add();
-bool Mdl_Can_Report();
+bool canDelete();
+bool canArchive();
+bool canEdit();
+bool canAdd();
+bool canReport();
 // Shortcut management: no message; also true in full-rights mode.
-bool Mdl_Can_Shortcuts();
+bool canManageShortcuts();
 
-QString Mdl_Form_Title(const QString &name); // title of a name, empty when absent
-QString Mdl_Title_Form(const QString &title); // name of a title, empty when absent
-int Mdl_Form_Code(const QString &name); // 0 when absent
+QString catalogueTitle(const QString &name); // title of a name, empty when absent
+QString catalogueName(const QString &title); // name of a title, empty when absent
+int catalogueCode(const QString &name);      // 0 when absent
 
 // One sysUse row: kind 1 login, 2 exit; only for a real user (identifier above 0).
-void Mdl_Log_Use(int kind);
+void logUsage(int kind);
 
 // Argon2id password hashes (libsodium's string form).
 QString passwordHash(const QString &password);

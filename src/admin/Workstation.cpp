@@ -1,10 +1,10 @@
 #include "Workstation.h"
 
 #include "Cipher.h"
-#include "DataBank.h"
+#include "DataAccess.h"
 #include "Dialect.h"
-#include "Globals.h"
 #include "MachineSettings.h"
+#include "Session.h"
 #include "UiHooks.h"
 
 #include <QDateTime>
@@ -42,7 +42,7 @@ int hourOfServerTime(const QVariant &value)
 
 int serverHour()
 {
-    return hourOfServerTime(MDL_Find_Data(QStringLiteral("SELECT ") + serverNowColumn()));
+    return hourOfServerTime(queryValue(QStringLiteral("SELECT ") + serverNowColumn()));
 }
 
 QByteArray workstationKey()
@@ -69,25 +69,24 @@ QString workstationNameDecipher(const QString &cipher)
     return secretDecrypt(cipher, workstationKey()).value_or(QString());
 }
 
-bool Mdl_Check_Workstation()
+bool checkWorkstation()
 {
-    Cur_ID_Sys = 0;
+    Session::workstationId = 0;
     QVariant timeMin, timeMax, now;
     // A failed read has been reported already and counts as an unknown computer.
-    const QVariant id =
-        MDL_Find_DualData(QStringLiteral("SELECT sysid, TimeMin, TimeMax, ") + serverNowColumn() +
-                              QStringLiteral(" FROM Sysclient WHERE sysCom = ? ORDER BY sysid"),
-                          {workstationNameCipher(Local_Host)}, &timeMin, &timeMax, &now);
-    Cur_ID_Sys = id.toInt();
+    const QVariant id = queryRow(QStringLiteral("SELECT sysid, TimeMin, TimeMax, ") + serverNowColumn() +
+                                     QStringLiteral(" FROM Sysclient WHERE sysCom = ? ORDER BY sysid"),
+                                 {workstationNameCipher(Session::localHost)}, &timeMin, &timeMax, &now);
+    Session::workstationId = id.toInt();
     if (!id.isValid()) {
-        MDL_MsgBox(
+        messageBox(
             QStringLiteral(
                 "اين كامپيوتر براي سرور ناشناخته مي باشد لطفا در سرور قسمت 'زير سيستمها' پيگيري نماييد"),
             4, SecurityTitle);
         return false;
     }
     if (!workstationAdmits(hourOfServerTime(now), timeMin.toInt(), timeMax.toInt())) {
-        MDL_MsgBox(QStringLiteral("اين كامپيوتر در اين ساعت اجازه دسترسي به سرور را ندارد لطفا در سرور قسمت "
+        messageBox(QStringLiteral("اين كامپيوتر در اين ساعت اجازه دسترسي به سرور را ندارد لطفا در سرور قسمت "
                                   "'زير سيستمها' پيگيري نماييد"),
                    4, SecurityTitle);
         return false;

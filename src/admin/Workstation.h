@@ -7,10 +7,10 @@
 #include <QVariant>
 
 // The start-up check of a client computer (the server machine skips it): looks this
-// computer up in Sysclient, sets Cur_ID_Sys (0 when unknown) and admits it only within
+// computer up in Sysclient, sets Session::workstationId (0 when unknown) and admits it only within
 // its hours by the database server's clock. False means the program must end; the user
 // has already been told why.
-bool Mdl_Check_Workstation();
+bool checkWorkstation();
 
 // The hour rule: admitted from TimeMin:00 to TimeMax:59. TimeMax 24 never limits the end
 // of the day; a window that crosses midnight (TimeMin above TimeMax) admits no hour.

@@ -1,7 +1,7 @@
 #include "Application.h"
 
 #include "Framework.h"
-#include "Globals.h"
+#include "Session.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -20,6 +20,6 @@ void setUpApplication(QApplication &app)
             break;
         }
     }
-    Command_Line = QApplication::arguments().mid(1);
+    Session::commandLine = QApplication::arguments().mid(1);
     installFrameworkHooks();
 }

@@ -8,7 +8,7 @@
 
 // The identifier of the master login: no PUser row can hold it, so the master login never
 // sees or changes another user's shortcuts and writes no usage rows.
-inline constexpr qint32 Master_ID_U = -1;
+inline constexpr qint32 MasterUserId = -1;
 
 // Keys of the machine-wide settings, and the values that hold until an administrator
 // changes them (documented for the first login to an empty database).

@@ -1,11 +1,11 @@
 #include "ShortcutBar.h"
 
-#include "DataBank.h"
-#include "Globals.h"
-#include "MdlOpenCommand.h"
+#include "CommandOpener.h"
+#include "DataAccess.h"
 #include "Rights.h"
+#include "Session.h"
+#include "ShortcutEditDialog.h"
 #include "UiHooks.h"
-#include "frmUserSC.h"
 
 #include <QAction>
 #include <QFrame>
@@ -81,8 +81,8 @@ ShortcutBar::ShortcutBar(QWidget *owner) : QObject(owner), m_owner(owner)
     edit->setObjectName(QStringLiteral("MNU_CMD_Edit"));
     QAction *remove = m_menu->addAction(QStringLiteral("حذف ميانبر"));
     remove->setObjectName(QStringLiteral("MNU_CMD_Delte"));
-    connect(edit, &QAction::triggered, this, &ShortcutBar::MNU_CMD_Edit_Click);
-    connect(remove, &QAction::triggered, this, &ShortcutBar::MNU_CMD_Delte_Click);
+    connect(edit, &QAction::triggered, this, &ShortcutBar::editMenuShortcut);
+    connect(remove, &QAction::triggered, this, &ShortcutBar::deleteMenuShortcut);
 }
 
 QPushButton *ShortcutBar::button(int number) const
@@ -114,18 +114,18 @@ QString ShortcutBar::buttonCommand(const QPushButton *button)
     return button ? button->property(TagProperty).toString() : QString();
 }
 
-void ShortcutBar::Load_SC()
+void ShortcutBar::loadShortcuts()
 {
     for (int i = 0; i < ButtonCount; ++i)
         setButton(m_buttons[size_t(i)], i, QString(), QString(), QString());
     // The master login owns no rows.
-    if (Cur_ID_U <= 0)
+    if (CurrentUser::id <= 0)
         return;
     Recordset rs;
-    if (!MDL_Open_Recordset(rs,
-                            QStringLiteral("SELECT Index_Sc, Caption, ToolTip, Name_Form FROM User_SC "
-                                           "WHERE ID_U = ? ORDER BY Index_Sc"),
-                            {Cur_ID_U}, 0))
+    if (!openRecordset(rs,
+                       QStringLiteral("SELECT Index_Sc, Caption, ToolTip, Name_Form FROM User_SC "
+                                      "WHERE ID_U = ? ORDER BY Index_Sc"),
+                       {CurrentUser::id}, 0))
         return;
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
         const QVariant index = rs.field(0);
@@ -141,34 +141,34 @@ void ShortcutBar::runButton(int number)
 {
     const QString command = buttonCommand(button(number));
     if (!command.isEmpty())
-        Mdl_Open_Command(command);
+        openCommand(command);
 }
 
 void ShortcutBar::showMenu(int number, const QPoint &globalPos)
 {
     // Shortcuts belong to a user row: the master login has none to keep them in.
-    if (!Mdl_Can_Shortcuts() || Cur_ID_U <= 0 || !button(number))
+    if (!canManageShortcuts() || CurrentUser::id <= 0 || !button(number))
         return;
     m_menuNumber = number;
     m_menu->popup(globalPos);
 }
 
-void ShortcutBar::MNU_CMD_Edit_Click()
+void ShortcutBar::editMenuShortcut()
 {
     if (QPushButton *b = button(m_menuNumber))
-        frmUserSC::editShortcut(m_menuNumber, b, m_owner);
+        ShortcutEditDialog::editShortcut(m_menuNumber, b, m_owner);
 }
 
-void ShortcutBar::MNU_CMD_Delte_Click()
+void ShortcutBar::deleteMenuShortcut()
 {
     QPushButton *b = button(m_menuNumber);
     if (!b || buttonFace(b).isEmpty())
         return;
-    if (MDL_MsgBox(QStringLiteral("آيا مايل به حذف ميانبر هستيد؟"), 2, QStringLiteral("ميانبر")) != 6)
+    if (messageBox(QStringLiteral("آيا مايل به حذف ميانبر هستيد؟"), 2, QStringLiteral("ميانبر")) != 6)
         return;
     // The button empties only once its row is gone.
-    if (MDL_Command_Recordset(QStringLiteral("DELETE FROM User_SC WHERE ID_U = ? AND Index_Sc = ?"),
-                              {Cur_ID_U, m_menuNumber}))
+    if (execCommand(QStringLiteral("DELETE FROM User_SC WHERE ID_U = ? AND Index_Sc = ?"),
+                    {CurrentUser::id, m_menuNumber}))
         setButton(b, m_menuNumber, QString(), QString(), QString());
 }
 

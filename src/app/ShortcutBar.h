@@ -31,14 +31,14 @@ public:
 
     // Fills the buttons from the current user's rows; each row goes to the button of its
     // own Index_Sc. Failures leave the bars as far as they were filled.
-    void Load_SC();
+    void loadShortcuts();
 
     // Runs the command of button `number` (nothing for an empty button).
     void runButton(int number);
     // Right mouse button: the menu, for users who manage their shortcuts.
     void showMenu(int number, const QPoint &globalPos);
-    void MNU_CMD_Edit_Click();
-    void MNU_CMD_Delte_Click();
+    void editMenuShortcut();
+    void deleteMenuShortcut();
 
     // A button's face: title, "-" and the number; the tooltip; the command name as its tag.
     static void setButton(QPushButton *button, int number, const QString &title, const QString &toolTip,

@@ -1,11 +1,11 @@
 #include "Application.h"
-#include "MdlVelor.h"
+#include "Startup.h"
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     setUpApplication(app);
-    const int rc = Main();
+    const int rc = runProgram();
     if (rc >= 0)
         return rc;
     return app.exec();

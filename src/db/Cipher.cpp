@@ -50,8 +50,8 @@ std::optional<QString> secretDecrypt(const QString &cipher, const QByteArray &ke
 {
     if (!ready() || key.size() != int(crypto_secretbox_KEYBYTES))
         return std::nullopt;
-    const auto decoded = QByteArray::fromBase64Encoding(cipher.trimmed().toLatin1(),
-                                                         QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(cipher.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return std::nullopt;
     const QByteArray raw = *decoded;
@@ -69,7 +69,7 @@ std::optional<QString> secretDecrypt(const QString &cipher, const QByteArray &ke
     return QString::fromUtf8(plain);
 }
 
-QString MDL_Cipher(const QString &text, int direction)
+QString programCipher(const QString &text, int direction)
 {
     const QByteArray key = machineSecretKey(QStringLiteral("StringCipher"));
     if (direction == 0)

@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <optional>
 
 QString secretEncrypt(const QString &plain, const QByteArray &key);
@@ -16,7 +15,7 @@ QString secretEncryptDeterministic(const QString &plain, const QByteArray &key);
 
 // The program-wide string cipher: direction 0 encrypts, -1 decrypts, anything else
 // gives an empty text. The key lives in the machine-wide store.
-QString MDL_Cipher(const QString &text, int direction);
+QString programCipher(const QString &text, int direction);
 
 // Key of the SQL password in Setting.Inf.
 QByteArray settingFileKey();

@@ -2,8 +2,8 @@
 
 #include "Dialect.h"
 #include "ErrorReporter.h"
-#include "Globals.h"
 #include "Schema.h"
+#include "Session.h"
 #include "UiHooks.h"
 
 #include <QDir>
@@ -21,7 +21,7 @@ QString errorNumber(const QSqlError &e)
 {
     if (!e.nativeErrorCode().isEmpty())
         return e.nativeErrorCode();
-    return Db_Engine == Engine::Psql ? QStringLiteral("08001") : QStringLiteral("14");
+    return Session::engine == Engine::Psql ? QStringLiteral("08001") : QStringLiteral("14");
 }
 
 void configurePsql(QSqlDatabase &db, const QString &dbName, const QString &serverName, const QString &user,
@@ -42,8 +42,9 @@ bool driverPresent(QObject *form, const QString &procedure)
     const QString driver = currentDialect().driverName();
     if (QSqlDatabase::isDriverAvailable(driver))
         return true;
-    MDL_Error(form, QStringLiteral("429"), QStringLiteral("Qt SQL driver %1 is not installed").arg(driver),
-              procedure, FailureKind::MissingComponent);
+    reportFailure(form, QStringLiteral("429"),
+                  QStringLiteral("Qt SQL driver %1 is not installed").arg(driver), procedure,
+                  FailureKind::MissingComponent);
     return false;
 }
 
@@ -68,7 +69,7 @@ bool openOnce(QSqlDatabase &db, const QString &dbName, const QString &serverName
     *missing = false;
     if (db.isOpen())
         db.close();
-    if (Db_Engine == Engine::Sqlite) {
+    if (Session::engine == Engine::Sqlite) {
         const QString path = sqliteFilePath(fileStem, separator);
         if (!QFileInfo::exists(path)) {
             *missing = true;
@@ -116,15 +117,15 @@ bool openOnce(QSqlDatabase &db, const QString &dbName, const QString &serverName
 
 } // namespace
 
-QSqlDatabase DB_Con()
+QSqlDatabase mainDatabase()
 {
-    return QSqlDatabase::database(DB_Con_Name, false);
+    return QSqlDatabase::database(MainConnectionName, false);
 }
 
 QString sqliteFilePath(const QString &fileStem, const QString &separator)
 {
     Q_UNUSED(separator);
-    return QDir::cleanPath(QDir::fromNativeSeparators(Data_Path) + QLatin1Char('/') + fileStem +
+    return QDir::cleanPath(QDir::fromNativeSeparators(Session::dataFolder) + QLatin1Char('/') + fileStem +
                            QStringLiteral(".sqlite"));
 }
 
@@ -140,25 +141,26 @@ ServerAddress parseServerAddress(const QString &serverName)
             a.port = port;
         host = host.left(colon);
     }
-    if (host.isEmpty() || host == QLatin1String(".") || host.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0)
+    if (host.isEmpty() || host == QLatin1String(".") ||
+        host.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0)
         host = QStringLiteral("localhost");
     a.host = host;
     return a;
 }
 
-bool MDL_Open_Connection(const QString &dbName, const QString &serverName, const QString &user,
-                         const QString &password, const QString &separator, const QString &fileStem)
+bool openMainConnection(const QString &dbName, const QString &serverName, const QString &user,
+                        const QString &password, const QString &separator, const QString &fileStem)
 {
     BusyPointer busy;
     if (!driverPresent(nullptr, QStringLiteral("MDL_Open_Connection")))
         return false;
-    QSqlDatabase db = QSqlDatabase::contains(DB_Con_Name)
-                          ? QSqlDatabase::database(DB_Con_Name, false)
-                          : QSqlDatabase::addDatabase(currentDialect().driverName(), DB_Con_Name);
+    QSqlDatabase db = QSqlDatabase::contains(MainConnectionName)
+                          ? QSqlDatabase::database(MainConnectionName, false)
+                          : QSqlDatabase::addDatabase(currentDialect().driverName(), MainConnectionName);
     if (db.driverName() != currentDialect().driverName()) {
         db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(DB_Con_Name);
-        db = QSqlDatabase::addDatabase(currentDialect().driverName(), DB_Con_Name);
+        QSqlDatabase::removeDatabase(MainConnectionName);
+        db = QSqlDatabase::addDatabase(currentDialect().driverName(), MainConnectionName);
     }
 
     bool missing = false;
@@ -166,25 +168,25 @@ bool MDL_Open_Connection(const QString &dbName, const QString &serverName, const
     if (openOnce(db, dbName, serverName, user, password, separator, fileStem, &missing, &error))
         return true;
     // Only a database that is really not there is created; any other failure is reported as it is.
-    if (missing && MDL_Atach_DataBase(dbName, fileStem, separator) &&
+    if (missing && createDatabase(dbName, fileStem, separator) &&
         openOnce(db, dbName, serverName, user, password, separator, fileStem, &missing, &error))
         return true;
-    MDL_Error(nullptr, errorNumber(error), error.text(), QStringLiteral("MDL_Open_Connection"),
-              missing ? FailureKind::DatabaseMissing
-                      : (error.type() == QSqlError::ConnectionError && Db_Engine == Engine::Psql
-                             ? FailureKind::ConnectionFailed
-                             : currentDialect().classify(error, SqlOp::Other, false)));
+    reportFailure(nullptr, errorNumber(error), error.text(), QStringLiteral("MDL_Open_Connection"),
+                  missing ? FailureKind::DatabaseMissing
+                          : (error.type() == QSqlError::ConnectionError && Session::engine == Engine::Psql
+                                 ? FailureKind::ConnectionFailed
+                                 : currentDialect().classify(error, SqlOp::Other, false)));
     return false;
 }
 
-bool MDL_Atach_DataBase(const QString &dbName, const QString &fileStem, const QString &separator)
+bool createDatabase(const QString &dbName, const QString &fileStem, const QString &separator)
 {
     BusyPointer busy;
     const QString procedure = QStringLiteral("MDL_Atach_DataBase");
     QString failure;
-    QString number = Db_Engine == Engine::Psql ? QStringLiteral("58000") : QStringLiteral("14");
+    QString number = Session::engine == Engine::Psql ? QStringLiteral("58000") : QStringLiteral("14");
 
-    if (Db_Engine == Engine::Sqlite) {
+    if (Session::engine == Engine::Sqlite) {
         // Built beside its final name and renamed into place: a half-made file never remains.
         const QString path = sqliteFilePath(fileStem, separator);
         const QString building = path + QStringLiteral(".new");
@@ -197,7 +199,8 @@ bool MDL_Atach_DataBase(const QString &dbName, const QString &fileStem, const QS
                 c.db.setDatabaseName(building);
                 if (!c.db.open()) {
                     failure = c.db.lastError().text();
-                } else if (!currentDialect().prepareConnection(c.db, &failure) || !installSchema(c.db, &failure)) {
+                } else if (!currentDialect().prepareConnection(c.db, &failure) ||
+                           !installSchema(c.db, &failure)) {
                     if (failure.isEmpty())
                         failure = QStringLiteral("schema");
                 }
@@ -212,7 +215,8 @@ bool MDL_Atach_DataBase(const QString &dbName, const QString &fileStem, const QS
     } else {
         {
             TempConnection admin(QStringLiteral("QPSQL"));
-            configurePsql(admin.db, QStringLiteral("postgres"), Server_Name, SQL_User, SQL_Password);
+            configurePsql(admin.db, QStringLiteral("postgres"), Session::serverName, Session::sqlUser,
+                          Session::sqlPassword);
             if (!admin.db.open()) {
                 failure = admin.db.lastError().text();
                 number = errorNumber(admin.db.lastError());
@@ -220,9 +224,10 @@ bool MDL_Atach_DataBase(const QString &dbName, const QString &fileStem, const QS
                 QSqlQuery q(admin.db);
                 const QString name = admin.db.driver()->escapeIdentifier(dbName, QSqlDriver::TableName);
                 // ICU's Persian order makes every ORDER BY on a title sort as a clerk expects.
-                const QString create = QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
-                                                      "LOCALE 'C.UTF-8' LOCALE_PROVIDER icu ICU_LOCALE 'fa-IR'")
-                                           .arg(name);
+                const QString create =
+                    QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
+                                   "LOCALE 'C.UTF-8' LOCALE_PROVIDER icu ICU_LOCALE 'fa-IR'")
+                        .arg(name);
                 if (!q.exec(create)) {
                     failure = q.lastError().text();
                     number = errorNumber(q.lastError());
@@ -231,7 +236,7 @@ bool MDL_Atach_DataBase(const QString &dbName, const QString &fileStem, const QS
         }
         if (failure.isEmpty()) {
             TempConnection c(QStringLiteral("QPSQL"));
-            configurePsql(c.db, dbName, Server_Name, SQL_User, SQL_Password);
+            configurePsql(c.db, dbName, Session::serverName, Session::sqlUser, Session::sqlPassword);
             if (!c.db.open())
                 failure = c.db.lastError().text();
             else if (!currentDialect().prepareConnection(c.db, &failure) || !installSchema(c.db, &failure)) {
@@ -241,33 +246,33 @@ bool MDL_Atach_DataBase(const QString &dbName, const QString &fileStem, const QS
             if (!failure.isEmpty()) {
                 c.db.close();
                 TempConnection admin(QStringLiteral("QPSQL"));
-                configurePsql(admin.db, QStringLiteral("postgres"), Server_Name, SQL_User, SQL_Password);
+                configurePsql(admin.db, QStringLiteral("postgres"), Session::serverName, Session::sqlUser,
+                              Session::sqlPassword);
                 if (admin.db.open())
-                    QSqlQuery(admin.db).exec(QStringLiteral("DROP DATABASE IF EXISTS %1")
-                                                 .arg(admin.db.driver()->escapeIdentifier(dbName, QSqlDriver::TableName)));
+                    QSqlQuery(admin.db).exec(
+                        QStringLiteral("DROP DATABASE IF EXISTS %1")
+                            .arg(admin.db.driver()->escapeIdentifier(dbName, QSqlDriver::TableName)));
             }
         }
     }
 
     if (!failure.isEmpty()) {
-        MDL_Error(nullptr, number, failure, procedure);
+        reportFailure(nullptr, number, failure, procedure);
         return false;
     }
-    MDL_MsgBox(AttachedMessage, 0, App_Title);
+    messageBox(AttachedMessage, 0, AppTitle);
     return true;
 }
 
-void MDL_Register_DSN()
-{
-}
+void MDL_Register_DSN() {}
 
-void closeSharedConnection()
+void closeMainConnection()
 {
-    if (!QSqlDatabase::contains(DB_Con_Name))
+    if (!QSqlDatabase::contains(MainConnectionName))
         return;
     {
-        QSqlDatabase db = QSqlDatabase::database(DB_Con_Name, false);
+        QSqlDatabase db = QSqlDatabase::database(MainConnectionName, false);
         db.close();
     }
-    QSqlDatabase::removeDatabase(DB_Con_Name);
+    QSqlDatabase::removeDatabase(MainConnectionName);
 }

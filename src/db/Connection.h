@@ -5,27 +5,27 @@
 #include <QString>
 
 // Qt's name of the shared connection.
-inline const QString DB_Con_Name = QStringLiteral("DB_Con");
+inline const QString MainConnectionName = QStringLiteral("DB_Con");
 
-// The shared connection (invalid until MDL_Open_Connection succeeded).
-QSqlDatabase DB_Con();
+// The shared connection (invalid until openMainConnection succeeded).
+QSqlDatabase mainDatabase();
 
-// Opens the shared connection to `dbName` on the engine in Db_Engine. When the database
-// does not exist yet it is created with the whole schema (MDL_Atach_DataBase) and the
+// Opens the shared connection to `dbName` on the engine in Session::engine. When the database
+// does not exist yet it is created with the whole schema (createDatabase) and the
 // opening is tried once more. Failures are reported; returns false then.
-bool MDL_Open_Connection(const QString &dbName, const QString &serverName, const QString &user,
-                         const QString &password, const QString &separator, const QString &fileStem);
+bool openMainConnection(const QString &dbName, const QString &serverName, const QString &user,
+                        const QString &password, const QString &separator, const QString &fileStem);
 
 // Creates the database `dbName` with the schema: the SQLite file `fileStem`.sqlite in
-// Data_Path, or a PostgreSQL database on the server. Tells the user once it is done.
-bool MDL_Atach_DataBase(const QString &dbName, const QString &fileStem, const QString &separator);
+// Session::dataFolder, or a PostgreSQL database on the server. Tells the user once it is done.
+bool createDatabase(const QString &dbName, const QString &fileStem, const QString &separator);
 
 // The report runner reads through the program's own connection: there is no data source
 // to register on this platform. Kept so that start-up keeps its order of steps.
 void MDL_Register_DSN();
 
 // Closes and forgets the shared connection (tests, restore).
-void closeSharedConnection();
+void closeMainConnection();
 
 // Path of the embedded database file for a file stem.
 QString sqliteFilePath(const QString &fileStem, const QString &separator = QStringLiteral("/"));

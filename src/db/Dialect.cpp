@@ -3,13 +3,12 @@
 #include "PersianText.h"
 #include "SchemaSql.h"
 
-#include <sqlite3.h>
-
 #include <QCollator>
-#include <QSqlDriver>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <sqlite3.h>
 
 SqlOp sqlOpOf(const QString &sql)
 {
@@ -92,8 +91,9 @@ void fnGetAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
     QString street;
     if (sqlite3_value_type(argv[0]) != SQLITE_NULL) {
         sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(sqlite3_context_db_handle(ctx), "SELECT Name_AK FROM AD_Koche WHERE ID_AKx = ?", -1,
-                               &st, nullptr) == SQLITE_OK) {
+        if (sqlite3_prepare_v2(sqlite3_context_db_handle(ctx),
+                               "SELECT Name_AK FROM AD_Koche WHERE ID_AKx = ?", -1, &st,
+                               nullptr) == SQLITE_OK) {
             sqlite3_bind_int64(st, 1, sqlite3_value_int64(argv[0]));
             if (sqlite3_step(st) == SQLITE_ROW)
                 street = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
@@ -133,16 +133,18 @@ public:
         rc |= sqlite3_create_function_v2(h, "Get_BGN", 1, det, nullptr, fnGetBgn, nullptr, nullptr, nullptr);
         rc |= sqlite3_create_function_v2(h, "Get_Mah", 1, det, nullptr, fnGetMah, nullptr, nullptr, nullptr);
         rc |= sqlite3_create_function_v2(h, "Fold_Fa", 1, det, nullptr, fnFold, nullptr, nullptr, nullptr);
-        rc |= sqlite3_create_function_v2(h, "Get_Add", 3, SQLITE_UTF8, nullptr, fnGetAdd, nullptr, nullptr, nullptr);
-        rc |= sqlite3_create_collation_v2(h, "PERSIAN", SQLITE_UTF16_ALIGNED, nullptr, persianCompare, nullptr);
+        rc |= sqlite3_create_function_v2(h, "Get_Add", 3, SQLITE_UTF8, nullptr, fnGetAdd, nullptr, nullptr,
+                                         nullptr);
+        rc |=
+            sqlite3_create_collation_v2(h, "PERSIAN", SQLITE_UTF16_ALIGNED, nullptr, persianCompare, nullptr);
         if (rc != SQLITE_OK) {
             if (error)
                 *error = QString::fromUtf8(sqlite3_errmsg(h));
             return false;
         }
         QSqlQuery q(db);
-        for (const char *pragma : {"PRAGMA foreign_keys = ON", "PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL",
-                                   "PRAGMA busy_timeout = 5000"}) {
+        for (const char *pragma : {"PRAGMA foreign_keys = ON", "PRAGMA journal_mode = WAL",
+                                   "PRAGMA synchronous = NORMAL", "PRAGMA busy_timeout = 5000"}) {
             if (!q.exec(QString::fromLatin1(pragma))) {
                 if (error)
                     *error = q.lastError().text();
@@ -198,7 +200,10 @@ public:
     {
         return db.record(table).indexOf(column) >= 0;
     }
-    QString nowExpression() const override { return QStringLiteral("strftime('%Y-%m-%dT%H:%M:%f','now','localtime')"); }
+    QString nowExpression() const override
+    {
+        return QStringLiteral("strftime('%Y-%m-%dT%H:%M:%f','now','localtime')");
+    }
 
 private:
     static bool objectExists(const QSqlDatabase &db, const QString &type, const QString &name)
@@ -266,29 +271,36 @@ public:
 
     bool hasTable(const QSqlDatabase &db, const QString &name) const override
     {
-        return exists(db, QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema = current_schema() "
-                                         "AND table_type = 'BASE TABLE' AND table_name = lower(?)"),
-                      {name});
+        return exists(
+            db,
+            QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema = current_schema() "
+                           "AND table_type = 'BASE TABLE' AND table_name = lower(?)"),
+            {name});
     }
     bool hasView(const QSqlDatabase &db, const QString &name) const override
     {
-        return exists(db, QStringLiteral("SELECT 1 FROM information_schema.views WHERE table_schema = current_schema() "
-                                         "AND table_name = lower(?)"),
-                      {name});
+        return exists(
+            db,
+            QStringLiteral("SELECT 1 FROM information_schema.views WHERE table_schema = current_schema() "
+                           "AND table_name = lower(?)"),
+            {name});
     }
     bool hasColumn(const QSqlDatabase &db, const QString &table, const QString &column) const override
     {
-        return exists(db, QStringLiteral("SELECT 1 FROM information_schema.columns WHERE table_schema = current_schema() "
-                                         "AND table_name = lower(?) AND column_name = lower(?)"),
-                      {table, column});
+        return exists(
+            db,
+            QStringLiteral("SELECT 1 FROM information_schema.columns WHERE table_schema = current_schema() "
+                           "AND table_name = lower(?) AND column_name = lower(?)"),
+            {table, column});
     }
     QString nowExpression() const override { return QStringLiteral("LOCALTIMESTAMP"); }
 
     static QString psqlFunctionFold()
     {
         // Arabic yeh and kaf as their Persian forms, Arabic-Indic and Persian digits as Latin ones.
-        return QStringLiteral("CREATE OR REPLACE FUNCTION Fold_Fa(t text) RETURNS text LANGUAGE sql IMMUTABLE AS "
-                              "$$ SELECT translate(t, 'يكى٠١٢٣٤٥٦٧٨٩۰۱۲۳۴۵۶۷۸۹', 'یکی01234567890123456789') $$");
+        return QStringLiteral(
+            "CREATE OR REPLACE FUNCTION Fold_Fa(t text) RETURNS text LANGUAGE sql IMMUTABLE AS "
+            "$$ SELECT translate(t, 'يكى٠١٢٣٤٥٦٧٨٩۰۱۲۳۴۵۶۷۸۹', 'یکی01234567890123456789') $$");
     }
 
 private:
@@ -313,5 +325,5 @@ const Dialect &dialect(Engine engine)
 
 const Dialect &currentDialect()
 {
-    return dialect(Db_Engine);
+    return dialect(Session::engine);
 }

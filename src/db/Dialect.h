@@ -3,7 +3,7 @@
 // functions the schema relies on, and how a failure code reads.
 
 #include "ErrorReporter.h"
-#include "Globals.h"
+#include "Session.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

@@ -1,7 +1,7 @@
 #include "ErrorReporter.h"
 
-#include "Globals.h"
 #include "Notice.h"
+#include "Session.h"
 #include "UiHooks.h"
 
 #include <QDateTime>
@@ -35,10 +35,10 @@ void appendLine(const QString &fileName, const QStringList &fields)
 {
     // A log that cannot be written must never stop the program. Before start-up has set
     // the folder there is no place for logs (the working folder is nobody's log folder).
-    if (Error_Path.isEmpty())
+    if (Session::logFolder.isEmpty())
         return;
-    QDir().mkpath(Error_Path);
-    QFile f(QDir(Error_Path).filePath(fileName));
+    QDir().mkpath(Session::logFolder);
+    QFile f(QDir(Session::logFolder).filePath(fileName));
     if (!f.open(QIODevice::Append | QIODevice::Text))
         return;
     QStringList clean;
@@ -54,14 +54,14 @@ QString withoutSecrets(QString text)
         QStringLiteral("\\b(password|passwd|pwd)\\s*=\\s*('[^']*'|\"[^\"]*\"|[^;\\s]*)"),
         QRegularExpression::CaseInsensitiveOption);
     text.replace(assignment, QStringLiteral("\\1=***"));
-    if (!SQL_Password.isEmpty())
-        text.replace(SQL_Password, QStringLiteral("***"));
+    if (!Session::sqlPassword.isEmpty())
+        text.replace(Session::sqlPassword, QStringLiteral("***"));
     return text;
 }
 
 void say(const QString &sentence, const QString &title)
 {
-    MDL_MsgBox(sentence, 0, title.isEmpty() ? App_Title : title);
+    messageBox(sentence, 0, title.isEmpty() ? AppTitle : title);
 }
 
 void report(QObject *form, const QString &number, const QString &description, const QString &procedure,
@@ -76,26 +76,26 @@ QString formCaption(QObject *form)
     return form->property("windowTitle").toString();
 }
 
-void MDL_Log(QObject *, const QString &number, const QString &description, const QString &procedure)
+void logEvent(QObject *, const QString &number, const QString &description, const QString &procedure)
 {
     appendLine(QStringLiteral("Log.log"),
-               {withoutSecrets(number), Date_Today, timeText(), withoutSecrets(description),
+               {withoutSecrets(number), Session::today, timeText(), withoutSecrets(description),
                 withoutSecrets(procedure), QString()});
 }
 
-void MDL_Error_Log(QObject *form, const QString &number, const QString &description, const QString &procedure)
+void logError(QObject *form, const QString &number, const QString &description, const QString &procedure)
 {
     const QString n = withoutSecrets(number), d = withoutSecrets(description), p = withoutSecrets(procedure);
-    MDL_Send_Notice(2, n + QStringLiteral(" {") + p + QStringLiteral("}: ") + d);
-    appendLine(QStringLiteral("Error.log"), {n, Date_Today, timeText(), d, p, formCaption(form)});
+    sendNotice(2, n + QStringLiteral(" {") + p + QStringLiteral("}: ") + d);
+    appendLine(QStringLiteral("Error.log"), {n, Session::today, timeText(), d, p, formCaption(form)});
 }
 
-void MDL_Error_Show(const QString &rawNumber, const QString &rawDescription, const QString &rawProcedure)
+void showErrorWindow(const QString &rawNumber, const QString &rawDescription, const QString &rawProcedure)
 {
     const QString number = withoutSecrets(rawNumber), description = withoutSecrets(rawDescription),
                   procedure = withoutSecrets(rawProcedure);
     const QString headline = QStringLiteral("خطاي شماره ") + number;
-    const QString details = QStringLiteral("Date : (") + Date_Today + QStringLiteral(")") +
+    const QString details = QStringLiteral("Date : (") + Session::today + QStringLiteral(")") +
                             QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat) +
                             QStringLiteral("\r\nErrorNumber : ") + number +
                             QStringLiteral("\r\nDescription : ") + description +
@@ -106,8 +106,8 @@ void MDL_Error_Show(const QString &rawNumber, const QString &rawDescription, con
         qWarning().noquote() << headline << '\n' << details;
 }
 
-void MDL_Error(QObject *form, const QString &number, const QString &description, const QString &procedure,
-               FailureKind kind)
+void reportFailure(QObject *form, const QString &number, const QString &description, const QString &procedure,
+                   FailureKind kind)
 {
     // The end of every failure path: nothing may leave it, whatever a hook does.
     try {
@@ -122,13 +122,13 @@ void report(QObject *form, const QString &number, const QString &description, co
             FailureKind kind)
 {
     const QString caption = formCaption(form);
-    Last_Err_Number = number;
-    Last_Err_Description = withoutSecrets(description);
-    MDL_Log(form, number, description, procedure);
+    lastFailureNumber = number;
+    lastFailureDescription = withoutSecrets(description);
+    logEvent(form, number, description, procedure);
 
     switch (kind) {
     case FailureKind::DuplicateKey:
-        say(Sentence::Duplicate, App_Title);
+        say(Sentence::Duplicate, AppTitle);
         return;
     case FailureKind::KeyInUse:
         say(Sentence::InUse, caption);
@@ -140,23 +140,23 @@ void report(QObject *form, const QString &number, const QString &description, co
         say(Sentence::DatabaseMissing, caption);
         return;
     case FailureKind::ConnectionFailed:
-        MDL_Error_Log(form, number, description, procedure);
-        MDL_MsgBox(Sentence::NoConnection, 4, QStringLiteral("خطا"));
+        logError(form, number, description, procedure);
+        messageBox(Sentence::NoConnection, 4, QStringLiteral("خطا"));
         return;
     case FailureKind::ConnectionLost:
-        MDL_Error_Log(form, number, description, procedure);
-        MDL_MsgBox(Sentence::ConnectionLost, 4, QStringLiteral("خطا"));
+        logError(form, number, description, procedure);
+        messageBox(Sentence::ConnectionLost, 4, QStringLiteral("خطا"));
         return;
     case FailureKind::MissingComponent:
-        MDL_Error_Log(form, number, description, procedure);
-        MDL_MsgBox(Sentence::Reinstall, 4, QStringLiteral("خطا"));
-        MDL_Error_Show(number, description, procedure);
+        logError(form, number, description, procedure);
+        messageBox(Sentence::Reinstall, 4, QStringLiteral("خطا"));
+        showErrorWindow(number, description, procedure);
         if (form && uiHooks().closeForm)
             uiHooks().closeForm(form);
         return;
     case FailureKind::Other:
-        MDL_Error_Log(form, number, description, procedure);
-        MDL_Error_Show(number, description, procedure);
+        logError(form, number, description, procedure);
+        showErrorWindow(number, description, procedure);
         return;
     }
 }

@@ -33,18 +33,17 @@ inline const QString ConnectionLost =
 } // namespace Sentence
 
 // The most recent failure (the restore window shows it).
-inline QString Last_Err_Number;
-inline QString Last_Err_Description;
+inline QString lastFailureNumber;
+inline QString lastFailureDescription;
 
 // Never fails and passes nothing on. `number` is the engine's code (SQLite extended result
 // code, PostgreSQL SQLSTATE) or the program's own number.
-void MDL_Error(QObject *form, const QString &number, const QString &description, const QString &procedure,
-               FailureKind kind = FailureKind::Other);
+void reportFailure(QObject *form, const QString &number, const QString &description, const QString &procedure,
+                   FailureKind kind = FailureKind::Other);
 
-void MDL_Error_Show(const QString &number, const QString &description, const QString &procedure);
-void MDL_Log(QObject *form, const QString &number, const QString &description, const QString &procedure);
-void MDL_Error_Log(QObject *form, const QString &number, const QString &description,
-                   const QString &procedure);
+void showErrorWindow(const QString &number, const QString &description, const QString &procedure);
+void logEvent(QObject *form, const QString &number, const QString &description, const QString &procedure);
+void logError(QObject *form, const QString &number, const QString &description, const QString &procedure);
 
 // The caption of a form (its window title), empty when there is none.
 QString formCaption(QObject *form);

@@ -1,13 +1,12 @@
 #include "MachineSettings.h"
 
-#include <sodium.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
+#include <sodium.h>
 
 namespace {
 
@@ -101,7 +100,7 @@ QByteArray machineSecretKey(const QString &name)
     return stored;
 }
 
-void MDL_Reg_SetValue(const QString &keyPath, const QString &valueName, const QString &text)
+void setRegistryValue(const QString &keyPath, const QString &valueName, const QString &text)
 {
     auto s = machineSettings();
     s->beginGroup(keyGroup(keyPath));
@@ -110,14 +109,14 @@ void MDL_Reg_SetValue(const QString &keyPath, const QString &valueName, const QS
     s->sync();
 }
 
-void MDL_Reg_DeleteKey(const QString &keyPath)
+void deleteRegistryKey(const QString &keyPath)
 {
     auto s = machineSettings();
     s->remove(keyGroup(keyPath));
     s->sync();
 }
 
-QStringList MDL_Reg_ValueNames(const QString &keyPath)
+QStringList registryValueNames(const QString &keyPath)
 {
     auto s = machineSettings();
     s->beginGroup(keyGroup(keyPath));
@@ -127,7 +126,7 @@ QStringList MDL_Reg_ValueNames(const QString &keyPath)
     return names;
 }
 
-QString MDL_Reg_GetValue(const QString &keyPath, const QString &valueName)
+QString registryValue(const QString &keyPath, const QString &valueName)
 {
     auto s = machineSettings();
     s->beginGroup(keyGroup(keyPath));

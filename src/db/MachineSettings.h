@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
-
 #include <memory>
 
 class QSettings;
@@ -28,7 +27,7 @@ QByteArray machineSecretKey(const QString &name);
 
 // Registry-style access: `keyPath` is a backslash path below the local-machine root.
 // Failures are ignored, as the callers expect.
-void MDL_Reg_SetValue(const QString &keyPath, const QString &valueName, const QString &text);
-void MDL_Reg_DeleteKey(const QString &keyPath);
-QStringList MDL_Reg_ValueNames(const QString &keyPath);
-QString MDL_Reg_GetValue(const QString &keyPath, const QString &valueName);
+void setRegistryValue(const QString &keyPath, const QString &valueName, const QString &text);
+void deleteRegistryKey(const QString &keyPath);
+QStringList registryValueNames(const QString &keyPath);
+QString registryValue(const QString &keyPath, const QString &valueName);

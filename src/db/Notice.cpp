@@ -1,6 +1,6 @@
 #include "Notice.h"
 
-#include "Globals.h"
+#include "Session.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -26,7 +26,7 @@ constexpr int RetryAfterMs = 60 * 1000;
 struct Channel
 {
     QPointer<QUdpSocket> socket;
-    QString host; // the Server_Host the address below belongs to
+    QString host; // the Session::serverHost the address below belongs to
     QHostAddress address;
     bool resolving = false;
     QDeadlineTimer retryAfter{0};
@@ -92,9 +92,9 @@ void resolve(const QString &host)
 
 QString noticeText(int code, const QString &text)
 {
-    return QString::number(code) + QStringLiteral("(") + Local_Host + QStringLiteral("\\") + Cur_Name_U +
-           QStringLiteral(") : ") + QStringLiteral(" Date = ") + Date_Today + QStringLiteral(" [") + text +
-           QStringLiteral("]");
+    return QString::number(code) + QStringLiteral("(") + Session::localHost + QStringLiteral("\\") +
+           CurrentUser::name + QStringLiteral(") : ") + QStringLiteral(" Date = ") + Session::today +
+           QStringLiteral(" [") + text + QStringLiteral("]");
 }
 
 void setNoticePort(quint16 port)
@@ -102,18 +102,18 @@ void setNoticePort(quint16 port)
     remotePort() = port;
 }
 
-void MDL_Send_Notice(int code, const QString &text)
+void sendNotice(int code, const QString &text)
 {
-    if (Server_Host.isEmpty() || !QCoreApplication::instance())
+    if (Session::serverHost.isEmpty() || !QCoreApplication::instance())
         return;
     Channel &c = channel();
     const QByteArray datagram = noticeText(code, text).toUtf8();
-    if (c.host != Server_Host) {
-        c.host = Server_Host;
+    if (c.host != Session::serverHost) {
+        c.host = Session::serverHost;
         c.pending.clear();
         c.resolving = false;
         c.retryAfter.setRemainingTime(0);
-        if (!c.address.setAddress(Server_Host))
+        if (!c.address.setAddress(Session::serverHost))
             c.address.clear();
     }
     if (!c.address.isNull()) {

@@ -5,7 +5,7 @@
 #include <QString>
 
 // Codes: 1 form opened, 2 failure, 3 login, 4 leaving, 5 report. Failures are ignored.
-void MDL_Send_Notice(int code, const QString &text);
+void sendNotice(int code, const QString &text);
 
 // The datagram as it goes on the wire.
 QString noticeText(int code, const QString &text);

@@ -1,12 +1,12 @@
 #include "Schema.h"
 
 #include "Connection.h"
-#include "DataBank.h"
+#include "DataAccess.h"
 #include "Dialect.h"
 #include "ErrorReporter.h"
-#include "Globals.h"
 #include "SchemaDefinition.h"
 #include "SchemaSql.h"
+#include "Session.h"
 #include "UiHooks.h"
 
 #include <QDateTime>
@@ -58,7 +58,8 @@ public:
             m_error = m_db.lastError().text();
         m_db.rollback();
         m_done = true;
-        MDL_Error(Active_Form, m_number.isEmpty() ? QStringLiteral("0") : m_number, m_error, procedure);
+        reportFailure(Session::activeForm, m_number.isEmpty() ? QStringLiteral("0") : m_number, m_error,
+                      procedure);
         return false;
     }
     QSqlDatabase &db() { return m_db; }
@@ -81,13 +82,16 @@ void rebuildSqliteTable(Stage &stage, const TableDef &t)
             common << c.name;
     QStringList create = createTableStatements(t, Engine::Sqlite);
     const QString tmp = t.name + QStringLiteral("_upgrade");
-    create[0].replace(QStringLiteral("CREATE TABLE %1 (").arg(t.name), QStringLiteral("CREATE TABLE %1 (").arg(tmp));
+    create[0].replace(QStringLiteral("CREATE TABLE %1 (").arg(t.name),
+                      QStringLiteral("CREATE TABLE %1 (").arg(tmp));
     stage.exec(create[0]);
-    stage.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(tmp, common.join(QLatin1Char(',')), t.name));
+    stage.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
+                   .arg(tmp, common.join(QLatin1Char(',')), t.name));
     stage.exec(QStringLiteral("DROP TABLE %1").arg(t.name));
     stage.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(tmp, t.name));
     for (int i = 1; i < create.size(); ++i)
-        stage.exec(create[i].replace(QStringLiteral("CREATE INDEX"), QStringLiteral("CREATE INDEX IF NOT EXISTS")));
+        stage.exec(
+            create[i].replace(QStringLiteral("CREATE INDEX"), QStringLiteral("CREATE INDEX IF NOT EXISTS")));
 }
 
 bool sqliteColumnNotNull(QSqlDatabase &db, const QString &table, const QString &column)
@@ -129,7 +133,8 @@ bool upgradeTo13910122(QSqlDatabase db)
         s.exec(QStringLiteral("UPDATE D_Setting SET Pic_Dir = ''"));
     }
     if (!d.hasColumn(db, QStringLiteral("D_Setting"), QStringLiteral("IS_Dir"))) {
-        s.exec(QStringLiteral("ALTER TABLE D_Setting ADD IS_Dir %1").arg(pg ? QStringLiteral("smallint") : QStringLiteral("INTEGER")));
+        s.exec(QStringLiteral("ALTER TABLE D_Setting ADD IS_Dir %1")
+                   .arg(pg ? QStringLiteral("smallint") : QStringLiteral("INTEGER")));
         s.exec(QStringLiteral("UPDATE D_Setting SET IS_Dir = 0"));
     }
     for (const char *table : {"D_PIC_TMP", "D_V_PIC", "D_S_PIC"}) {
@@ -162,8 +167,9 @@ bool hasIndex(QSqlDatabase &db, const QString &name)
 {
     const bool pg = db.driverName() == QLatin1String("QPSQL");
     QSqlQuery q(db);
-    q.prepare(pg ? QStringLiteral("SELECT 1 FROM pg_indexes WHERE schemaname = current_schema() AND indexname = ?")
-                 : QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"));
+    q.prepare(
+        pg ? QStringLiteral("SELECT 1 FROM pg_indexes WHERE schemaname = current_schema() AND indexname = ?")
+           : QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"));
     q.addBindValue(pg ? name.toLower() : name);
     return q.exec() && q.next();
 }
@@ -189,8 +195,8 @@ bool installSchema(QSqlDatabase &db, QString *error)
             *error = db.lastError().text();
         return false;
     }
-    const QStringList script = dialect(db.driverName() == QLatin1String("QPSQL") ? Engine::Psql : Engine::Sqlite)
-                                   .schemaScript();
+    const QStringList script =
+        dialect(db.driverName() == QLatin1String("QPSQL") ? Engine::Psql : Engine::Sqlite).schemaScript();
     bool ok = true;
     for (const QString &statement : script) {
         if (!run(db, statement, {}, error)) {
@@ -200,12 +206,13 @@ bool installSchema(QSqlDatabase &db, QString *error)
     }
     ok = ok && run(db, shortcutKeySql(), {}, error);
     ok = ok && run(db,
-                   QStringLiteral("INSERT INTO D_Setting (ID_ST, Name_Company, Add_Company, DM_VX1, DM_VX2, DID_D_VX1, "
-                                  "DM_SX1, DM_SX2, DID_D_SX1, Pic_Dir, IS_Dir) VALUES (-10, '', '', '', '', '', '', '', "
-                                  "'', '', 0)"),
+                   QStringLiteral(
+                       "INSERT INTO D_Setting (ID_ST, Name_Company, Add_Company, DM_VX1, DM_VX2, DID_D_VX1, "
+                       "DM_SX1, DM_SX2, DID_D_SX1, Pic_Dir, IS_Dir) VALUES (-10, '', '', '', '', '', '', '', "
+                       "'', '', 0)"),
                    {}, error);
     ok = ok && run(db, QStringLiteral("INSERT INTO Version (Date_Up, Version, DT_UP) VALUES (?, ?, ?)"),
-                   {Schema_Date_Current, programVersionText(), QDateTime::currentDateTime()}, error);
+                   {SchemaDateCurrent, programVersionText(), QDateTime::currentDateTime()}, error);
     if (ok && db.commit())
         return true;
     if (ok && error)
@@ -228,37 +235,37 @@ int compareVersions(const QString &a, const QString &b)
     return 0;
 }
 
-bool MDL_Update_Schema()
+bool upgradeSchema()
 {
-    QSqlDatabase db = DB_Con();
+    QSqlDatabase db = mainDatabase();
     const QString program = programVersionText();
     QVariant version;
-    QString date = MDL_Find_DualData(QStringLiteral("SELECT Date_Up, Version FROM Version"), {}, &version).toString();
+    QString date = queryRow(QStringLiteral("SELECT Date_Up, Version FROM Version"), {}, &version).toString();
     QString dbVersion = version.toString();
 
     if (date.isEmpty()) {
         Recordset rs;
-        if (MDL_Open_Recordset(rs, QStringLiteral("SELECT * FROM Version"), {}, 1)) {
+        if (openRecordset(rs, QStringLiteral("SELECT * FROM Version"), {}, 1)) {
             rs.addNew();
-            rs.setField(QStringLiteral("Date_Up"), Schema_Date_First);
+            rs.setField(QStringLiteral("Date_Up"), SchemaDateFirst);
             rs.setField(QStringLiteral("Version"), QStringLiteral("1.00.000"));
             rs.setField(QStringLiteral("DT_UP"), QDateTime::currentDateTime());
-            MDL_Update_Recordset(rs);
+            saveRecordset(rs);
         }
     }
 
     // The schema date moves forward only as far as the stages really went.
-    QString reached = date.isEmpty() ? Schema_Date_First : date;
+    QString reached = date.isEmpty() ? SchemaDateFirst : date;
     bool ok = true;
-    if (reached < Schema_Date_2) {
+    if (reached < SchemaDateSecond) {
         ok = upgradeTo13880405(db);
         if (ok)
-            reached = Schema_Date_2;
+            reached = SchemaDateSecond;
     }
-    if (ok && reached < Schema_Date_Current) {
+    if (ok && reached < SchemaDateCurrent) {
         ok = upgradeTo13910122(db);
         if (ok)
-            reached = Schema_Date_Current;
+            reached = SchemaDateCurrent;
     }
 
     // Keys that do not belong to a schema date: checked at every start.
@@ -266,18 +273,19 @@ bool MDL_Update_Schema()
 
     const int order = compareVersions(dbVersion, program);
     if (!dbVersion.isEmpty() && order > 0) {
-        if (!Full_Rights &&
-            MDL_MsgBox(QStringLiteral("نسخه نرم افزار شما قديمي تر از بانك اطلاعاتي شماست آيا ادامه مي دهيد؟"), 2,
-                       QStringLiteral("اخطار نسخه نرم افزار")) != 6)
+        if (!Session::fullRights &&
+            messageBox(
+                QStringLiteral("نسخه نرم افزار شما قديمي تر از بانك اطلاعاتي شماست آيا ادامه مي دهيد؟"), 2,
+                QStringLiteral("اخطار نسخه نرم افزار")) != 6)
             return false;
         return true;
     }
     if (reached > date || order < 0 || dbVersion.isEmpty()) {
         if (order < 0 || dbVersion.isEmpty())
-            MDL_Command_Recordset(QStringLiteral("UPDATE Version SET Date_Up = ?, DT_UP = ?, Version = ?"),
-                                  {qMax(reached, date), QDateTime::currentDateTime(), program});
+            execCommand(QStringLiteral("UPDATE Version SET Date_Up = ?, DT_UP = ?, Version = ?"),
+                        {qMax(reached, date), QDateTime::currentDateTime(), program});
         else
-            MDL_Command_Recordset(QStringLiteral("UPDATE Version SET Date_Up = ?"), {qMax(reached, date)});
+            execCommand(QStringLiteral("UPDATE Version SET Date_Up = ?"), {qMax(reached, date)});
     }
     return true;
 }

@@ -13,4 +13,4 @@ int compareVersions(const QString &a, const QString &b);
 
 // Runs at start-up after the login. Returns false when the user declined to work with a
 // database that a newer program has upgraded (the process then ends).
-bool MDL_Update_Schema();
+bool upgradeSchema();

@@ -6,15 +6,15 @@
 #include <QString>
 
 enum class ColType {
-    Int,       // whole number
-    Small,     // small whole number (tinyint / smallint)
-    Text,      // varchar(length)
-    LongText,  // unbounded text
-    Blob,      // image bytes
-    Stamp,     // date and time, filled by the database when the row is added
-    Identity,  // row key assigned by the database
+    Int,      // whole number
+    Small,    // small whole number (tinyint / smallint)
+    Text,     // varchar(length)
+    LongText, // unbounded text
+    Blob,     // image bytes
+    Stamp,    // date and time, filled by the database when the row is added
+    Identity, // row key assigned by the database
     SmallIdentity,
-    Uuid,      // unique identifier, filled by the database
+    Uuid, // unique identifier, filled by the database
 };
 
 struct ColumnDef
@@ -41,7 +41,7 @@ const QList<TableDef> &schemaTables();
 const TableDef *findTable(const QString &name);
 
 // Schema date and program version that a new database is stamped with.
-inline const QString Schema_Date_First = QStringLiteral("1387/01/01");
-inline const QString Schema_Date_2 = QStringLiteral("1388/04/05");
-inline const QString Schema_Date_Current = QStringLiteral("1391/01/22");
+inline const QString SchemaDateFirst = QStringLiteral("1387/01/01");
+inline const QString SchemaDateSecond = QStringLiteral("1388/04/05");
+inline const QString SchemaDateCurrent = QStringLiteral("1391/01/22");
 QString programVersionText();

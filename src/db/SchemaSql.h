@@ -1,8 +1,8 @@
 #pragma once
 // Statements generated from the neutral schema for one engine.
 
-#include "Globals.h"
 #include "SchemaDefinition.h"
+#include "Session.h"
 
 #include <QStringList>
 

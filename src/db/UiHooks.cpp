@@ -1,6 +1,6 @@
 #include "UiHooks.h"
 
-#include "Globals.h"
+#include "Session.h"
 
 #include <QDebug>
 
@@ -10,9 +10,9 @@ UiHooks &uiHooks()
     return hooks;
 }
 
-int MDL_MsgBox(const QString &prompt, int type, const QString &title)
+int messageBox(const QString &prompt, int type, const QString &title)
 {
-    const QString caption = title.isEmpty() ? App_Title : title;
+    const QString caption = title.isEmpty() ? AppTitle : title;
     if (uiHooks().msgBox)
         return uiHooks().msgBox(prompt, type, caption);
     qWarning().noquote() << caption << ':' << prompt;

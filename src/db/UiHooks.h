@@ -3,7 +3,6 @@
 // windows; without them (tools, tests of the core) the defaults answer without a person.
 
 #include <QString>
-
 #include <functional>
 
 class QObject;
@@ -23,7 +22,7 @@ struct UiHooks
 UiHooks &uiHooks();
 
 // Type 0..5 as the message window knows them; an empty title means the application title.
-int MDL_MsgBox(const QString &prompt, int type, const QString &title = QString());
+int messageBox(const QString &prompt, int type, const QString &title = QString());
 
 // Shows the busy pointer for its lifetime, so that every return path resets it.
 class BusyPointer

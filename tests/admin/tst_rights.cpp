@@ -1,8 +1,8 @@
 // Rights strings as stored, the checks made before a window opens or data changes, and
 // loading a user from the database.
-#include "DataBank.h"
-#include "Globals.h"
+#include "DataAccess.h"
 #include "Rights.h"
+#include "Session.h"
 #include "TestSupport.h"
 
 namespace {
@@ -14,9 +14,9 @@ QString spaces(int n)
 void setUser(int code, const QString &enUs, bool fullRights)
 {
     resetCurrentUser();
-    Cur_Code_U = code;
-    Cur_Form_Rights = splitFormRights(enUs);
-    Full_Rights = fullRights;
+    CurrentUser::code = code;
+    CurrentUser::formRights = splitFormRights(enUs);
+    Session::fullRights = fullRights;
 }
 } // namespace
 
@@ -27,13 +27,13 @@ private slots:
     void initTestCase()
     {
         initTestEnvironment();
-        Mdl_Catalogue_Load();
+        loadCatalogue();
         setPasswordHashForTests(true);
     }
     void cleanup()
     {
         resetCurrentUser();
-        Full_Rights = false;
+        Session::fullRights = false;
         dropTestDatabase();
     }
 
@@ -141,7 +141,7 @@ private slots:
         QFETCH(bool, allowed);
         setUser(code, enUs, fullRights);
         MessageRecorder recorder;
-        QCOMPARE(Mdl_User_Form(name), allowed);
+        QCOMPARE(userMayOpen(name), allowed);
         QVERIFY(recorder.messages.isEmpty()); // refusals are silent
     }
 
@@ -167,10 +167,10 @@ private slots:
         QFETCH(QList<bool>, browseEdit);
         setUser(5, enUs, fullRights);
         for (int kind = 1; kind <= 4; ++kind) {
-            QCOMPARE(Mdl_User_Browse(kind), browse[kind - 1]);
-            QCOMPARE(Mdl_User_BrowseEdit(kind), browseEdit[kind - 1]);
+            QCOMPARE(userMayBrowse(kind), browse[kind - 1]);
+            QCOMPARE(userMayEditInBrowser(kind), browseEdit[kind - 1]);
         }
-        QVERIFY(!Mdl_User_Browse(5));
+        QVERIFY(!userMayBrowse(5));
     }
 
     void dataOperations_data()
@@ -188,8 +188,7 @@ private slots:
     {
         QFETCH(int, flag);
         QFETCH(QString, refusal);
-        bool (*const checks[])() = {Mdl_Can_Delete, Mdl_Can_Archive,   Mdl_Can_Edit,
-                                    Mdl_Can_Add,    Mdl_Can_Shortcuts, Mdl_Can_Report};
+        bool (*const checks[])() = {canDelete, canArchive, canEdit, canAdd, canManageShortcuts, canReport};
         MessageRecorder recorder;
         setUser(5, QString(), false);
         QVERIFY(!checks[flag]());
@@ -199,15 +198,15 @@ private slots:
             QCOMPARE(recorder.messages.size(), 1);
             QCOMPARE(recorder.messages[0].prompt, refusal);
             QCOMPARE(recorder.messages[0].type, 4);
-            QCOMPARE(recorder.messages[0].title, Program_Title);
+            QCOMPARE(recorder.messages[0].title, ProgramTitle);
         }
         recorder.clear();
-        Cur_Flags[size_t(flag)] = true;
+        CurrentUser::flags[size_t(flag)] = true;
         QVERIFY(checks[flag]());
         QVERIFY(recorder.messages.isEmpty());
         // Full-rights mode opens forms, but only the shortcut menu ignores the flags.
-        Cur_Flags = {};
-        Full_Rights = true;
+        CurrentUser::flags = {};
+        Session::fullRights = true;
         QCOMPARE(checks[flag](), flag == int(UserFlag::Shortcuts));
     }
 
@@ -217,34 +216,34 @@ private slots:
         QFETCH(QString, engine);
         QString why;
         REQUIRE(openTestDatabase(engine, &why), why);
-        QVERIFY(MDL_Command_Recordset(
+        QVERIFY(execCommand(
             QStringLiteral(
                 "INSERT INTO PUser (Code_U, Name_U, ID_S, EN_US, JLW, Level_U) VALUES (?, ?, ?, ?, ?, ?)"),
             {7, QStringLiteral("مدير سيستم"), passwordHash(QStringLiteral("x")), QStringLiteral("103"),
              QStringLiteral("101"), 3}));
-        Local_Host = QStringLiteral("PC-7");
+        Session::localHost = QStringLiteral("PC-7");
 
         // An unknown code changes nothing.
-        QVERIFY(!Mdl_User_Load(8));
-        QVERIFY(!Cur_Logged_In);
-        QCOMPARE(Cur_ID_U, 2);
+        QVERIFY(!loadUser(8));
+        QVERIFY(!CurrentUser::loggedIn);
+        QCOMPARE(CurrentUser::id, 2);
 
-        QVERIFY(Mdl_User_Load(7));
-        QVERIFY(Cur_Logged_In);
-        QCOMPARE(Cur_Code_U, 7);
-        QCOMPARE(Cur_Name_U, QStringLiteral("مدير سيستم"));
-        QCOMPARE(Cur_Level_U, 3);
-        QVERIFY(Mdl_User_Form(QStringLiteral("frmTUser")));
-        QVERIFY(!Mdl_User_Form(QStringLiteral("frmSubsystem")));
-        QCOMPARE(QList<bool>(Cur_Flags.begin(), Cur_Flags.end()),
+        QVERIFY(loadUser(7));
+        QVERIFY(CurrentUser::loggedIn);
+        QCOMPARE(CurrentUser::code, 7);
+        QCOMPARE(CurrentUser::name, QStringLiteral("مدير سيستم"));
+        QCOMPARE(CurrentUser::level, 3);
+        QVERIFY(userMayOpen(QStringLiteral("frmTUser")));
+        QVERIFY(!userMayOpen(QStringLiteral("frmSubsystem")));
+        QCOMPARE(QList<bool>(CurrentUser::flags.begin(), CurrentUser::flags.end()),
                  (QList<bool>{true, false, true, false, false, false}));
         QVariant name, base, kind;
-        QCOMPARE(MDL_Find_DualData(QStringLiteral("SELECT ID_U, Name_Com, Name_Pr, Noe FROM sysUse"), {},
-                                   &name, &base, &kind)
+        QCOMPARE(queryRow(QStringLiteral("SELECT ID_U, Name_Com, Name_Pr, Noe FROM sysUse"), {}, &name, &base,
+                          &kind)
                      .toInt(),
-                 Cur_ID_U);
+                 CurrentUser::id);
         QCOMPARE(name.toString(), QStringLiteral("PC-7"));
-        QCOMPARE(base.toString(), DB_Name);
+        QCOMPARE(base.toString(), Session::databaseName);
         QCOMPARE(kind.toInt(), 1);
     }
 

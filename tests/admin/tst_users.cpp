@@ -1,10 +1,10 @@
 // The users form as an administrator uses it: passwords stored as hashes and never shown,
 // rights boxes written as EN_US and JLW, refusals that keep what was typed.
-#include "DataBank.h"
-#include "Globals.h"
+#include "DataAccess.h"
 #include "Rights.h"
+#include "Session.h"
 #include "TestSupport.h"
-#include "frmTUser.h"
+#include "UsersForm.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -50,12 +50,12 @@ void fill(QWidget *form, const QStringList &texts)
 
 int userRows()
 {
-    return MDL_Find_Data(QStringLiteral("SELECT COUNT(*) FROM PUser")).toInt();
+    return queryValue(QStringLiteral("SELECT COUNT(*) FROM PUser")).toInt();
 }
 
 bool addUser(int code, const QString &name, const QString &password)
 {
-    return MDL_Command_Recordset(
+    return execCommand(
         QStringLiteral(
             "INSERT INTO PUser (Code_U, Name_U, ID_S, EN_US, JLW, Level_U) VALUES (?, ?, ?, ?, ?, 0)"),
         {code, name, passwordHash(password), encodeFormRights({103}), QStringLiteral("000000    ")});
@@ -71,10 +71,9 @@ StoredUser stored(int code)
 {
     QVariant hash, enUs, jlw, pass;
     StoredUser u;
-    u.id =
-        MDL_Find_DualData(QStringLiteral("SELECT ID_U, ID_S, EN_US, JLW, Pass FROM PUser WHERE Code_U = ?"),
-                          {code}, &hash, &enUs, &jlw, &pass)
-            .toLongLong();
+    u.id = queryRow(QStringLiteral("SELECT ID_U, ID_S, EN_US, JLW, Pass FROM PUser WHERE Code_U = ?"), {code},
+                    &hash, &enUs, &jlw, &pass)
+               .toLongLong();
     u.hash = hash.toString();
     u.enUs = enUs.toString();
     u.jlw = jlw.toString();
@@ -91,7 +90,7 @@ private slots:
     void initTestCase()
     {
         initTestEnvironment();
-        Mdl_Catalogue_Load();
+        loadCatalogue();
         setPasswordHashForTests(true);
     }
     void init() { resetCurrentUser(); }
@@ -99,7 +98,7 @@ private slots:
 
     void rightsBoxes()
     {
-        frmTUser form;
+        UsersForm form;
         const QList<CatalogueEntry> entries = catalogueEntries();
         QCOMPARE(entries.size(), 17);
         for (int i = 0; i < entries.size(); ++i) {
@@ -118,9 +117,9 @@ private slots:
         QFETCH(QString, engine);
         QString why;
         REQUIRE(openTestDatabase(engine, &why), why);
-        Full_Rights = true; // the administrator
+        Session::fullRights = true; // the administrator
         MessageRecorder recorder;
-        frmTUser form;
+        UsersForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
 
@@ -162,9 +161,9 @@ private slots:
 
         // The user edits their own row without retyping the password and drops a right:
         // the password stays, Pass is renewed, and the right is gone at once.
-        QVERIFY(Mdl_User_Load(7));
-        Full_Rights = false;
-        QVERIFY(Mdl_User_Form(QStringLiteral("frmSubsystem")));
+        QVERIFY(loadUser(7));
+        Session::fullRights = false;
+        QVERIFY(userMayOpen(QStringLiteral("frmSubsystem")));
         press(&form, "cmdEdit");
         // Empty password boxes of an existing user are passed over with Enter.
         box(&form, 2)->setFocus();
@@ -178,8 +177,8 @@ private slots:
         QCOMPARE(edited.hash, saved.hash);
         QVERIFY(!edited.pass.isEmpty() && edited.pass != saved.pass);
         QCOMPARE(edited.enUs.trimmed(), QStringLiteral("001011103"));
-        QVERIFY(!Mdl_User_Form(QStringLiteral("frmSubsystem")));
-        QVERIFY(Mdl_User_Form(QStringLiteral("frmTUser")));
+        QVERIFY(!userMayOpen(QStringLiteral("frmSubsystem")));
+        QVERIFY(userMayOpen(QStringLiteral("frmTUser")));
 
         // A new password replaces the old one.
         press(&form, "cmdEdit");
@@ -252,11 +251,11 @@ private slots:
         QFETCH(int, focus);
         QString why;
         REQUIRE(openTestDatabase(engine, &why), why);
-        Full_Rights = true; // the administrator
+        Session::fullRights = true; // the administrator
         QVERIFY(addUser(5, QStringLiteral("مدير"), QStringLiteral("old")));
         const StoredUser before = stored(5);
         MessageRecorder recorder;
-        frmTUser form;
+        UsersForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
 
@@ -281,10 +280,10 @@ private slots:
         QFETCH(QString, engine);
         QString why;
         REQUIRE(openTestDatabase(engine, &why), why);
-        Full_Rights = true; // the administrator
+        Session::fullRights = true; // the administrator
         QVERIFY(addUser(5, QStringLiteral("مدير"), QStringLiteral("old")));
         MessageRecorder recorder;
-        frmTUser form;
+        UsersForm form;
         form.show();
         QCOMPARE(box(&form, 0)->text(), QStringLiteral("5"));
         QVERIFY(commandBox(&form, 103)->isChecked());

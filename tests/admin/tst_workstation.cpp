@@ -1,12 +1,12 @@
 // Workstation access: the hour rule by the server's clock, the computer-name cipher, the
 // start-up check against a real database, and the workstations form's refusals.
-#include "DataBank.h"
-#include "Globals.h"
+#include "DataAccess.h"
 #include "MachineSettings.h"
 #include "Rights.h"
+#include "Session.h"
 #include "TestSupport.h"
 #include "Workstation.h"
-#include "frmSubsystem.h"
+#include "WorkstationsForm.h"
 
 #include <QAbstractItemModel>
 #include <QDateTime>
@@ -24,7 +24,7 @@ const QString NotNow = QStringLiteral(
 
 bool addWorkstation(int sysid, const QString &name, int from, int to)
 {
-    return MDL_Command_Recordset(
+    return execCommand(
         QStringLiteral(
             "INSERT INTO Sysclient (sysid, sysCom, Vahed, TimeMin, TimeMax) VALUES (?, ?, ?, ?, ?)"),
         {sysid, workstationNameCipher(name), QStringLiteral("دبيرخانه"), from, to});
@@ -52,7 +52,7 @@ void fill(QWidget *form, const QStringList &texts)
 
 int rows()
 {
-    return MDL_Find_Data(QStringLiteral("SELECT COUNT(*) FROM Sysclient")).toInt();
+    return queryValue(QStringLiteral("SELECT COUNT(*) FROM Sysclient")).toInt();
 }
 
 } // namespace
@@ -64,7 +64,7 @@ private slots:
     void initTestCase()
     {
         initTestEnvironment();
-        Mdl_Catalogue_Load();
+        loadCatalogue();
     }
     void cleanup() { dropTestDatabase(); }
 
@@ -121,12 +121,12 @@ private slots:
         QFETCH(QString, engine);
         QString why;
         REQUIRE(openTestDatabase(engine, &why), why);
-        Full_Rights = true; // the administrator
-        Local_Host = QStringLiteral("pc-test");
+        Session::fullRights = true; // the administrator
+        Session::localHost = QStringLiteral("pc-test");
         MessageRecorder recorder;
 
-        QVERIFY(!Mdl_Check_Workstation());
-        QCOMPARE(Cur_ID_Sys, 0);
+        QVERIFY(!checkWorkstation());
+        QCOMPARE(Session::workstationId, 0);
         QCOMPARE(recorder.messages.size(), 1);
         QCOMPARE(recorder.messages[0].prompt, Unknown);
         QCOMPARE(recorder.messages[0].type, 4);
@@ -134,17 +134,16 @@ private slots:
 
         recorder.clear();
         QVERIFY(addWorkstation(3, QStringLiteral("PC-TEST"), 0, 24));
-        QVERIFY(Mdl_Check_Workstation());
-        QCOMPARE(Cur_ID_Sys, 3);
+        QVERIFY(checkWorkstation());
+        QCOMPARE(Session::workstationId, 3);
         QVERIFY(recorder.messages.isEmpty());
 
         // Twelve hours away from the server's present hour.
         const int hour = serverHour();
         QVERIFY(hour >= 0 && hour <= 23);
         const int away = (hour + 12) % 24;
-        QVERIFY(MDL_Command_Recordset(QStringLiteral("UPDATE Sysclient SET TimeMin = ?, TimeMax = ?"),
-                                      {away, away}));
-        QVERIFY(!Mdl_Check_Workstation());
+        QVERIFY(execCommand(QStringLiteral("UPDATE Sysclient SET TimeMin = ?, TimeMax = ?"), {away, away}));
+        QVERIFY(!checkWorkstation());
         QCOMPARE(recorder.messages.size(), 1);
         QCOMPARE(recorder.messages[0].prompt, NotNow);
     }
@@ -155,9 +154,9 @@ private slots:
         QFETCH(QString, engine);
         QString why;
         REQUIRE(openTestDatabase(engine, &why), why);
-        Full_Rights = true; // the administrator
+        Session::fullRights = true; // the administrator
         MessageRecorder recorder;
-        frmSubsystem form;
+        WorkstationsForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         auto *grid = form.findChild<QTableView *>(QStringLiteral("MSH"));
@@ -175,11 +174,10 @@ private slots:
 
         // The first workstation is number 2: number 1 is the server machine.
         QVariant name, unit, from, to;
-        QCOMPARE(
-            MDL_Find_DualData(QStringLiteral("SELECT sysid, sysCom, Vahed, TimeMin, TimeMax FROM Sysclient"),
-                              {}, &name, &unit, &from, &to)
-                .toInt(),
-            2);
+        QCOMPARE(queryRow(QStringLiteral("SELECT sysid, sysCom, Vahed, TimeMin, TimeMax FROM Sysclient"), {},
+                          &name, &unit, &from, &to)
+                     .toInt(),
+                 2);
         QCOMPARE(name.toString(), workstationNameCipher(QStringLiteral("PC-9")));
         QCOMPARE(unit.toString(), QStringLiteral("دبيرخانه"));
         QCOMPARE(from.toInt(), 8);
@@ -194,7 +192,7 @@ private slots:
              {QStringLiteral("pc-10"), QStringLiteral("بايگاني"), QStringLiteral("0"), QStringLiteral("24")});
         press(&form, "cmdSave");
         QVERIFY(recorder.messages.isEmpty());
-        QCOMPARE(MDL_Find_Data(QStringLiteral("SELECT MAX(sysid) FROM Sysclient")).toInt(), 3);
+        QCOMPARE(queryValue(QStringLiteral("SELECT MAX(sysid) FROM Sysclient")).toInt(), 3);
 
         // Editing keeps the number; Enter in the grid starts editing.
         grid->setFocus();
@@ -205,7 +203,7 @@ private slots:
         box(&form, 3)->clear();
         typeText(box(&form, 3), QStringLiteral("20"));
         press(&form, "cmdSave");
-        QCOMPARE(MDL_Find_Data(QStringLiteral("SELECT TimeMax FROM Sysclient WHERE sysid = 2")).toInt(), 20);
+        QCOMPARE(queryValue(QStringLiteral("SELECT TimeMax FROM Sysclient WHERE sysid = 2")).toInt(), 20);
         QCOMPARE(rows(), 2);
 
         press(&form, "cmdDelete");
@@ -263,10 +261,10 @@ private slots:
         QFETCH(int, focus);
         QString why;
         REQUIRE(openTestDatabase(engine, &why), why);
-        Full_Rights = true; // the administrator
+        Session::fullRights = true; // the administrator
         QVERIFY(addWorkstation(2, QStringLiteral("PC-1"), 8, 17));
         MessageRecorder recorder;
-        frmSubsystem form;
+        WorkstationsForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
 

@@ -1,13 +1,13 @@
 // The splash and the login, and the start-up from the login to a filled main window.
-#include "DataBank.h"
-#include "Globals.h"
+#include "DataAccess.h"
+#include "LoginSplash.h"
 #include "MachineSettings.h"
 #include "MasterSecrets.h"
-#include "MdlVelor.h"
 #include "Rights.h"
-#include "Setting.h"
+#include "Session.h"
+#include "SettingsFile.h"
+#include "Startup.h"
 #include "TestSupport.h"
-#include "frmSplash.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -30,7 +30,7 @@ template<typename T> T *child(QWidget *w, const char *name)
 
 void addUser(int code)
 {
-    QVERIFY(MDL_Command_Recordset(
+    QVERIFY(execCommand(
         QStringLiteral(
             "INSERT INTO PUser (Code_U, Name_U, ID_S, EN_US, JLW, Level_U) VALUES (?, ?, ?, ?, ?, 0)"),
         {code, UserName, passwordHash(UserPassword), encodeFormRights({1}), QStringLiteral("000000")}));
@@ -38,11 +38,11 @@ void addUser(int code)
 
 int usageRows(int kind)
 {
-    return MDL_Find_Data(QStringLiteral("SELECT count(*) FROM sysUse WHERE Noe = ?"), {kind}).toInt();
+    return queryValue(QStringLiteral("SELECT count(*) FROM sysUse WHERE Noe = ?"), {kind}).toInt();
 }
 
 // Types the pair as a clerk would: code, Enter, password, Enter, then "تائيد".
-void logIn(frmSplash *w, const QString &code, const QString &password)
+void logIn(LoginSplash *w, const QString &code, const QString &password)
 {
     QWidget *codeBox = child<QLineEdit>(w, "TxT_0");
     QWidget *passwordBox = child<QLineEdit>(w, "TxT_1");
@@ -67,11 +67,11 @@ private slots:
     }
     void cleanup()
     {
-        frmSplash::testDriver() = nullptr;
-        frmSplash::setTranslucencyForTests(std::nullopt);
+        LoginSplash::testDriver() = nullptr;
+        LoginSplash::setTranslucencyForTests(std::nullopt);
         delete mainWindow();
         resetCurrentUser();
-        Full_Rights = false;
+        Session::fullRights = false;
         dropTestDatabase();
     }
 
@@ -113,7 +113,7 @@ private slots:
             addUser(12);
 
         MessageRecorder r;
-        frmSplash w;
+        LoginSplash w;
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         // Without translucent windows there is nothing to fade: the login is there at once.
@@ -124,28 +124,28 @@ private slots:
         QCOMPARE(r.messages.size() + r.errorHeadlines.size(), 0);
         if (outcome == QLatin1String("none")) {
             QVERIFY(w.isVisible());
-            QVERIFY(!Cur_Logged_In);
-            QCOMPARE(Cur_ID_U, 2);
-            QCOMPARE(Cur_Code_U, 0);
-            QVERIFY(!Full_Rights);
+            QVERIFY(!CurrentUser::loggedIn);
+            QCOMPARE(CurrentUser::id, 2);
+            QCOMPARE(CurrentUser::code, 0);
+            QVERIFY(!Session::fullRights);
             if (!code.isEmpty() && !password.isEmpty())
                 QCOMPARE(QApplication::focusWidget(), child<QWidget>(&w, "TxT_0"));
         } else {
             QCOMPARE(w.result(), int(QDialog::Accepted));
-            QVERIFY(Cur_Logged_In);
+            QVERIFY(CurrentUser::loggedIn);
         }
         if (outcome == QLatin1String("user")) {
-            QCOMPARE(Cur_Code_U, 12);
-            QCOMPARE(Cur_ID_U,
-                     MDL_Find_Data(QStringLiteral("SELECT ID_U FROM PUser WHERE Code_U = 12")).toInt());
-            QCOMPARE(Cur_Name_U, UserName);
-            QVERIFY(!Full_Rights);
+            QCOMPARE(CurrentUser::code, 12);
+            QCOMPARE(CurrentUser::id,
+                     queryValue(QStringLiteral("SELECT ID_U FROM PUser WHERE Code_U = 12")).toInt());
+            QCOMPARE(CurrentUser::name, UserName);
+            QVERIFY(!Session::fullRights);
             QCOMPARE(usageRows(1), 1);
         } else if (outcome == QLatin1String("master")) {
-            QCOMPARE(Cur_Code_U, 0);
-            QCOMPARE(Cur_ID_U, Master_ID_U);
-            QVERIFY(Full_Rights);
-            QVERIFY(Mdl_User_Form(QStringLiteral("frmTUser")));
+            QCOMPARE(CurrentUser::code, 0);
+            QCOMPARE(CurrentUser::id, MasterUserId);
+            QVERIFY(Session::fullRights);
+            QVERIFY(userMayOpen(QStringLiteral("frmTUser")));
             QCOMPARE(usageRows(1), 0);
         } else {
             QCOMPARE(usageRows(1), 0);
@@ -185,10 +185,10 @@ private slots:
 
     void fadeLastsAboutASecond()
     {
-        frmSplash::setTranslucencyForTests(true);
+        LoginSplash::setTranslucencyForTests(true);
         QElapsedTimer clock;
         clock.start();
-        frmSplash w;
+        LoginSplash w;
         w.show();
         QVERIFY(!w.isLoginReady());
         QVERIFY(!child<QWidget>(&w, "Frame1")->isVisible());
@@ -204,8 +204,8 @@ private slots:
     {
         QString why;
         REQUIRE(openTestDatabase(QStringLiteral("sqlite"), &why), why);
-        MDL_Server_Host();
-        frmSplash::testDriver() = [](frmSplash *w) { QTest::keyClick(w, Qt::Key_Escape); };
+        decideServerHost();
+        LoginSplash::testDriver() = [](LoginSplash *w) { QTest::keyClick(w, Qt::Key_Escape); };
         QCOMPARE(startAfterConnection(), 1);
         QVERIFY(!mainWindow());
     }
@@ -216,21 +216,21 @@ private slots:
         QFETCH(QString, engine);
         QString why;
         REQUIRE(openTestDatabase(engine, &why), why);
-        MDL_Server_Host();
+        decideServerHost();
         addUser(12);
-        frmSplash::testDriver() = [](frmSplash *w) { logIn(w, QStringLiteral("12"), UserPassword); };
+        LoginSplash::testDriver() = [](LoginSplash *w) { logIn(w, QStringLiteral("12"), UserPassword); };
 
         MessageRecorder r;
         QCOMPARE(startAfterConnection(), -1);
         QCOMPARE(r.messages.size() + r.errorHeadlines.size(), 0);
         QWidget *main = mainWindow();
         QVERIFY(main);
-        QCOMPARE(main->windowTitle(), Program_Title);
-        QCOMPARE(Date_Today.size(), 10);
-        QCOMPARE(child<QLabel>(main, "Panel1")->text(), Date_Today);
+        QCOMPARE(main->windowTitle(), ProgramTitle);
+        QCOMPARE(Session::today.size(), 10);
+        QCOMPARE(child<QLabel>(main, "Panel1")->text(), Session::today);
         QCOMPARE(child<QLabel>(main, "Panel3")->text(), QStringLiteral(" كاربر: ") + UserName);
-        QVERIFY(!Date_Today_Text.isEmpty());
-        QCOMPARE(child<QLabel>(main, "Panel4")->text(), Date_Today_Text);
+        QVERIFY(!Session::todayText.isEmpty());
+        QCOMPARE(child<QLabel>(main, "Panel4")->text(), Session::todayText);
         QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"))
                     .match(child<QLabel>(main, "PanelClock")->text())
                     .hasMatch());

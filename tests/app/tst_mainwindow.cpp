@@ -1,13 +1,13 @@
 // The main window: skins, menu commands under the rights, the server-only item, leaving.
-#include "DataBank.h"
+#include "CommandOpener.h"
+#include "DataAccess.h"
 #include "FormFramework.h"
-#include "Globals.h"
 #include "InputLanguage.h"
-#include "MDIMainForm.h"
-#include "MdlGraphic.h"
-#include "MdlOpenCommand.h"
-#include "MdlVelor.h"
+#include "MainWindow.h"
 #include "Rights.h"
+#include "Session.h"
+#include "Skins.h"
+#include "Startup.h"
 #include "TestSupport.h"
 
 #include <QAction>
@@ -30,10 +30,10 @@ QAction *action(QWidget *w, const char *name)
 // A user of code 12 with these rights, without a database row.
 void actAsUser(const QList<int> &rights)
 {
-    Mdl_Catalogue_Load();
-    Cur_Code_U = 12;
-    Cur_ID_U = 7;
-    Cur_Form_Rights = splitFormRights(encodeFormRights(rights));
+    loadCatalogue();
+    CurrentUser::code = 12;
+    CurrentUser::id = 7;
+    CurrentUser::formRights = splitFormRights(encodeFormRights(rights));
 }
 
 } // namespace
@@ -54,9 +54,9 @@ private slots:
     }
     void cleanup()
     {
-        MDIMainForm::inputAnswer() = nullptr;
+        MainWindow::inputAnswer() = nullptr;
         resetCurrentUser();
-        Full_Rights = false;
+        Session::fullRights = false;
         dropTestDatabase();
     }
 
@@ -82,12 +82,12 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(bool, cancelled);
         QFETCH(int, skin);
-        Skin_Form = 2;
+        Session::skin = 2;
         userSettings()->setValue(QStringLiteral("sknForm"), 2);
-        MDIMainForm w;
+        MainWindow w;
         QCOMPARE(w.styleSheet(), skinStyleSheet(2));
         QString asked, proposed;
-        MDIMainForm::inputAnswer() = [&](const QString &prompt, const QString &proposal) {
+        MainWindow::inputAnswer() = [&](const QString &prompt, const QString &proposal) {
             asked = prompt;
             proposed = proposal;
             return cancelled ? QString() : (answer.isNull() ? QStringLiteral("") : answer);
@@ -95,7 +95,7 @@ private slots:
         action(&w, "MNU_Exit_3")->trigger();
         QCOMPARE(asked, QStringLiteral("شماره پوسته را بين 1 و 12 انتخاب نمائيد"));
         QCOMPARE(proposed, QStringLiteral("3"));
-        QCOMPARE(int(Skin_Form), skin);
+        QCOMPARE(int(Session::skin), skin);
         QCOMPARE(userSettings()->value(QStringLiteral("sknForm")).toInt(), skin);
         QCOMPARE(w.styleSheet(), skinStyleSheet(skin));
         QVERIFY(!w.styleSheet().isEmpty());
@@ -148,14 +148,14 @@ private slots:
         QFETCH(QString, notice);
         QFETCH(int, browser);
         actAsUser(rights);
-        MDIMainForm w;
-        Main_Form = &w;
+        MainWindow w;
+        Session::mainForm = &w;
         MessageRecorder r;
         browserAsked = 0;
         action(&w, qPrintable(item))->trigger();
         QCOMPARE(r.messages.size(), notice.isEmpty() ? 0 : 1);
         if (!notice.isEmpty()) {
-            QCOMPARE(r.messages.constFirst().prompt, Not_Yet_Available);
+            QCOMPARE(r.messages.constFirst().prompt, NotYetAvailableMessage);
             QCOMPARE(r.messages.constFirst().title, notice);
         }
         QCOMPARE(browserAsked, browser);
@@ -170,19 +170,19 @@ private slots:
     void subsystemsOnlyOnTheServer()
     {
         QFETCH(bool, server);
-        Is_Server = server;
-        MDIMainForm w;
+        Session::isServer = server;
+        MainWindow w;
         QCOMPARE(action(&w, "MNU_Modir_10")->isVisible(), server);
     }
 
     void languagePanelFollowsTheInputLanguage()
     {
-        MDIMainForm w;
+        MainWindow w;
         auto *panel = w.findChild<QLabel *>(QStringLiteral("PanelLanguage"));
         QCOMPARE(panel->text(), QStringLiteral("فارسي"));
-        Mdl_Keyboard(2);
+        setKeyboardLayout(2);
         QCOMPARE(panel->text(), QStringLiteral("لاتين"));
-        Mdl_Keyboard(1);
+        setKeyboardLayout(1);
         QCOMPARE(panel->text(), QStringLiteral("فارسي"));
     }
 
@@ -208,12 +208,12 @@ private slots:
         QFETCH(bool, closes);
         QString why;
         REQUIRE(openTestDatabase(engine, &why), why);
-        QVERIFY(MDL_Command_Recordset(
-            QStringLiteral("INSERT INTO PUser (Code_U, Name_U, EN_US, JLW) VALUES (12, ?, ?, ?)"),
-            {QStringLiteral("مريم"), encodeFormRights({}), QStringLiteral("000000")}));
-        QVERIFY(Mdl_User_Load(12));
-        Full_Rights = fullRights;
-        MDIMainForm w;
+        QVERIFY(
+            execCommand(QStringLiteral("INSERT INTO PUser (Code_U, Name_U, EN_US, JLW) VALUES (12, ?, ?, ?)"),
+                        {QStringLiteral("مريم"), encodeFormRights({}), QStringLiteral("000000")}));
+        QVERIFY(loadUser(12));
+        Session::fullRights = fullRights;
+        MainWindow w;
         w.show();
         MessageRecorder r;
         r.answers = {answer};
@@ -224,10 +224,9 @@ private slots:
             QCOMPARE(r.messages.constFirst().type, 2);
             QCOMPARE(r.messages.constFirst().title, w.windowTitle());
         }
-        const int exits =
-            MDL_Find_Data(QStringLiteral("SELECT count(*) FROM sysUse WHERE Noe = 2 AND ID_U = ?"),
-                          {Cur_ID_U})
-                .toInt();
+        const int exits = queryValue(QStringLiteral("SELECT count(*) FROM sysUse WHERE Noe = 2 AND ID_U = ?"),
+                                     {CurrentUser::id})
+                              .toInt();
         QCOMPARE(exits, closes && !fullRights ? 1 : 0);
     }
 };

@@ -1,13 +1,13 @@
 // The shortcut bars: rows placed by their own number, the editor, the context menu, the
 // digit keys and deleting.
-#include "DataBank.h"
-#include "Globals.h"
-#include "MDIMainForm.h"
-#include "MdlOpenCommand.h"
+#include "CommandOpener.h"
+#include "DataAccess.h"
+#include "MainWindow.h"
 #include "Rights.h"
+#include "Session.h"
 #include "ShortcutBar.h"
+#include "ShortcutEditDialog.h"
 #include "TestSupport.h"
-#include "frmUserSC.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,15 +28,15 @@ template<typename T> T *child(QWidget *w, const char *name)
 // A user of code `code` who may manage shortcuts (flag 5) and open new incoming letters.
 int addUser(int code)
 {
-    MDL_Command_Recordset(
+    execCommand(
         QStringLiteral("INSERT INTO PUser (Code_U, Name_U, EN_US, JLW) VALUES (?, ?, ?, ?)"),
         {code, QStringLiteral("كاربر %1").arg(code), encodeFormRights({1}), QStringLiteral("000010")});
-    return MDL_Find_Data(QStringLiteral("SELECT ID_U FROM PUser WHERE Code_U = ?"), {code}).toInt();
+    return queryValue(QStringLiteral("SELECT ID_U FROM PUser WHERE Code_U = ?"), {code}).toInt();
 }
 
 void addShortcut(int user, int number, const QString &caption, const QString &command)
 {
-    QVERIFY(MDL_Command_Recordset(
+    QVERIFY(execCommand(
         QStringLiteral(
             "INSERT INTO User_SC (ID_U, Index_Sc, Caption, ToolTip, Name_Form) VALUES (?, ?, ?, ?, ?)"),
         {user, number, caption, caption, command}));
@@ -61,13 +61,13 @@ private slots:
         initTestEnvironment();
         // As the program runs: right to left.
         QApplication::setLayoutDirection(Qt::RightToLeft);
-        Mdl_Catalogue_Load();
+        loadCatalogue();
     }
     void cleanup()
     {
-        frmUserSC::testDriver() = nullptr;
+        ShortcutEditDialog::testDriver() = nullptr;
         resetCurrentUser();
-        Full_Rights = false;
+        Session::fullRights = false;
         dropTestDatabase();
     }
 
@@ -82,11 +82,11 @@ private slots:
         addShortcut(me, 17, QStringLiteral("آخر"), QStringLiteral("frm_D_Varede"));
         addShortcut(me, 3, QStringLiteral("سوم"), QStringLiteral("frm_D_Varede"));
         addShortcut(other, 5, QStringLiteral("ديگري"), QStringLiteral("frm_D_Varede"));
-        QVERIFY(Mdl_User_Load(12));
+        QVERIFY(loadUser(12));
 
         QWidget host;
         ShortcutBar bar(&host);
-        bar.Load_SC();
+        bar.loadShortcuts();
         QStringList expected(ShortcutBar::ButtonCount);
         expected[3] = QStringLiteral("سوم-3");
         expected[17] = QStringLiteral("آخر-17");
@@ -95,8 +95,8 @@ private slots:
         QCOMPARE(bar.button(17)->toolTip(), QStringLiteral("آخر"));
 
         // The master login owns no rows, whatever a user row's identifier.
-        Cur_ID_U = -1;
-        bar.Load_SC();
+        CurrentUser::id = -1;
+        bar.loadShortcuts();
         QCOMPARE(faces(&bar), QStringList(ShortcutBar::ButtonCount));
     }
 
@@ -107,15 +107,15 @@ private slots:
         QString why;
         REQUIRE(openTestDatabase(engine, &why), why);
         const int me = addUser(12);
-        QVERIFY(Mdl_User_Load(12));
+        QVERIFY(loadUser(12));
         const QString title = QStringLiteral("نامه وارده جديد");
         const QString tip = QStringLiteral("ثبت نامه رسيده");
 
-        auto *w = new MDIMainForm;
+        auto *w = new MainWindow;
         w->show();
         ShortcutBar *bar = w->shortcuts();
         bool edited = false;
-        frmUserSC::testDriver() = [&](frmUserSC *e) {
+        ShortcutEditDialog::testDriver() = [&](ShortcutEditDialog *e) {
             edited = true;
             auto *list = child<QComboBox>(e, "Combox_0");
             QCOMPARE(list->currentIndex(), -1);
@@ -137,18 +137,18 @@ private slots:
         QCOMPARE(ShortcutBar::buttonFace(bar->button(12)), title + QStringLiteral("-12"));
         QCOMPARE(bar->button(12)->toolTip(), tip);
         QVariant storedTip, command;
-        QCOMPARE(MDL_Find_DualData(
-                     QStringLiteral(
+        QCOMPARE(
+            queryRow(QStringLiteral(
                          "SELECT Caption, ToolTip, Name_Form FROM User_SC WHERE ID_U = ? AND Index_Sc = 12"),
                      {me}, &storedTip, &command)
-                     .toString(),
-                 title);
+                .toString(),
+            title);
         QCOMPARE(storedTip.toString(), tip);
         QCOMPARE(command.toString(), QStringLiteral("frm_D_Varede"));
         delete w;
 
         // A new main window reads the row again: the bottom bar, sixth from its left edge.
-        w = new MDIMainForm;
+        w = new MainWindow;
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         bar = w->shortcuts();
@@ -161,12 +161,12 @@ private slots:
                   [](QPushButton *a, QPushButton *b) { return a->x() < b->x(); });
         QCOMPARE(bottom.indexOf(bar->button(12)), 5);
         // Editing it again shows what is stored.
-        frmUserSC::testDriver() = [&](frmUserSC *e) {
+        ShortcutEditDialog::testDriver() = [&](ShortcutEditDialog *e) {
             QCOMPARE(child<QComboBox>(e, "Combox_0")->currentText(), title);
             QCOMPARE(child<QLineEdit>(e, "TxT_1")->text(), tip);
             child<QPushButton>(e, "cmdExit")->click();
         };
-        QVERIFY(!frmUserSC::editShortcut(12, bar->button(12), w));
+        QVERIFY(!ShortcutEditDialog::editShortcut(12, bar->button(12), w));
         delete w;
     }
 
@@ -175,18 +175,18 @@ private slots:
         QString why;
         REQUIRE(openTestDatabase(QStringLiteral("sqlite"), &why), why);
         addUser(12);
-        QVERIFY(Mdl_User_Load(12));
+        QVERIFY(loadUser(12));
         QPushButton button;
-        frmUserSC e(4, &button);
+        ShortcutEditDialog e(4, &button);
         e.show();
         auto *list = child<QComboBox>(&e, "Combox_0");
         list->setCurrentIndex(0);
         MessageRecorder r;
-        e.cmdSave_Click();
+        e.save();
         QCOMPARE(r.messages.size(), 1);
         QCOMPARE(r.messages.constFirst().prompt, QStringLiteral("لطفاً اطلاعات را كامل كنيد"));
         QVERIFY(e.isVisible());
-        QCOMPARE(MDL_Find_Data(QStringLiteral("SELECT count(*) FROM User_SC")).toInt(), 0);
+        QCOMPARE(queryValue(QStringLiteral("SELECT count(*) FROM User_SC")).toInt(), 0);
     }
 
     void menuOnlyForThoseWhoManageShortcuts_data()
@@ -206,9 +206,9 @@ private slots:
         QFETCH(bool, fullRights);
         QFETCH(int, id);
         QFETCH(bool, shown);
-        Cur_Flags = decodeFlags(flags);
-        Full_Rights = fullRights;
-        Cur_ID_U = id;
+        CurrentUser::flags = decodeFlags(flags);
+        Session::fullRights = fullRights;
+        CurrentUser::id = id;
         QWidget host;
         host.show();
         ShortcutBar bar(&host);
@@ -235,9 +235,9 @@ private slots:
         QFETCH(QString, command);
         QFETCH(bool, fullRights);
         QFETCH(bool, notice);
-        Cur_Code_U = 12;
-        Cur_Form_Rights = splitFormRights(encodeFormRights({1}));
-        Full_Rights = fullRights;
+        CurrentUser::code = 12;
+        CurrentUser::formRights = splitFormRights(encodeFormRights({1}));
+        Session::fullRights = fullRights;
         QWidget host;
         host.show();
         ShortcutBar bar(&host);
@@ -248,7 +248,7 @@ private slots:
         QTest::sendKeyEvent(QTest::Click, bar.bar(1), Qt::Key_4, QStringLiteral("4"), Qt::NoModifier);
         QCOMPARE(r.messages.size(), notice ? 1 : 0);
         if (notice)
-            QCOMPARE(r.messages.constFirst().prompt, Not_Yet_Available);
+            QCOMPARE(r.messages.constFirst().prompt, NotYetAvailableMessage);
     }
 
     void deleting_data()
@@ -279,13 +279,13 @@ private slots:
         REQUIRE(openTestDatabase(engine, &why), why);
         const int me = addUser(12);
         addShortcut(me, 2, QStringLiteral("دوم"), QStringLiteral("frm_D_Varede"));
-        QVERIFY(Mdl_User_Load(12));
+        QVERIFY(loadUser(12));
         QWidget host;
         host.show();
         ShortcutBar bar(&host);
-        bar.Load_SC();
+        bar.loadShortcuts();
         if (failing)
-            QVERIFY(MDL_Command_Recordset(QStringLiteral("DROP TABLE User_SC")));
+            QVERIFY(execCommand(QStringLiteral("DROP TABLE User_SC")));
 
         MessageRecorder r;
         r.answers = {answer};
@@ -304,7 +304,7 @@ private slots:
         if (failing)
             QCOMPARE(r.messages.size() + r.errorHeadlines.size(), 2);
         else
-            QCOMPARE(MDL_Find_Data(QStringLiteral("SELECT count(*) FROM User_SC")).toInt(), gone ? 0 : 1);
+            QCOMPARE(queryValue(QStringLiteral("SELECT count(*) FROM User_SC")).toInt(), gone ? 0 : 1);
     }
 };
 

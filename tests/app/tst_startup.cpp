@@ -1,16 +1,15 @@
 // The settings file, the server dialog and the start-up up to the main window.
-#include "TestSupport.h"
-
-#include "Connection.h"
 #include "Cipher.h"
-#include "Globals.h"
+#include "Connection.h"
+#include "LoginSplash.h"
 #include "MachineSettings.h"
 #include "MasterSecrets.h"
-#include "MdlVelor.h"
 #include "Rights.h"
-#include "Setting.h"
-#include "frmSplash.h"
-#include "frmZ_Server.h"
+#include "ServerSettingsDialog.h"
+#include "Session.h"
+#include "SettingsFile.h"
+#include "Startup.h"
+#include "TestSupport.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -46,12 +45,12 @@ template<typename T> T *child(QWidget *w, const char *name)
 
 void dropMainDatabase()
 {
-    closeSharedConnection();
+    closeMainConnection();
     dropPsqlDatabase(QStringLiteral("E_Tamsik"));
 }
 
 // A new database has no users yet: the first login is the master pair.
-void masterLogin(frmSplash *w)
+void masterLogin(LoginSplash *w)
 {
     child<QLineEdit>(w, "TxT_0")->setText(MasterCodeDefault);
     child<QLineEdit>(w, "TxT_1")->setText(MasterPasswordDefault);
@@ -70,14 +69,14 @@ private slots:
     }
     void init()
     {
-        frmSplash::testDriver() = masterLogin;
+        LoginSplash::testDriver() = masterLogin;
         QFile::remove(settingFilePath());
         QDir(testHome() + QStringLiteral("/Data")).removeRecursively();
     }
     void cleanup()
     {
-        frmZ_Server::testDriver() = nullptr;
-        frmSplash::testDriver() = nullptr;
+        ServerSettingsDialog::testDriver() = nullptr;
+        LoginSplash::testDriver() = nullptr;
         if (QWidget *w = mainWindow())
             delete w;
         dropMainDatabase();
@@ -88,11 +87,13 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("result");
         QTest::addColumn<int>("engine");
-        const int ok = int(SettingRead::Ok), missing = int(SettingRead::Missing), bad = int(SettingRead::Unreadable);
+        const int ok = int(SettingRead::Ok), missing = int(SettingRead::Missing),
+                  bad = int(SettingRead::Unreadable);
         QTest::newRow("empty") << QByteArray() << missing << 0;
         QTest::newRow("three lines") << QByteArray("A\r\nB\r\nC\r\n") << missing << 0;
         QTest::newRow("binary") << QByteArray("\x00\x01\xff\xfe\n\x00\x13\n\x80\x81\n\x7f\n", 16) << bad << 0;
-        QTest::newRow("password not decryptable") << QByteArray("S\r\nSA\r\nnot-a-cipher\r\n/d/\r\n") << bad << 0;
+        QTest::newRow("password not decryptable")
+            << QByteArray("S\r\nSA\r\nnot-a-cipher\r\n/d/\r\n") << bad << 0;
         QTest::newRow("four lines") << validFile(QString()) << ok << int(Engine::Sqlite);
         QTest::newRow("sqlite line") << validFile(QStringLiteral("SQLITE")) << ok << int(Engine::Sqlite);
         QTest::newRow("psql line") << validFile(QStringLiteral("PSQL")) << ok << int(Engine::Psql);
@@ -142,7 +143,8 @@ private slots:
         QTest::newRow("(LOCAL)") << QStringLiteral("(LOCAL)\\NORVAK") << true;
         QTest::newRow("dot") << QStringLiteral(".\\NORVAK") << true;
         QTest::newRow("loopback") << QStringLiteral("127.0.0.1\\NORVAK") << true;
-        QTest::newRow("host name lower case") << localHostName().toLower() + QStringLiteral("\\NORVAK") << true;
+        QTest::newRow("host name lower case")
+            << localHostName().toLower() + QStringLiteral("\\NORVAK") << true;
         QTest::newRow("host with port") << localHostName() + QStringLiteral(":5432") << true;
         QTest::newRow("other machine") << QStringLiteral("ANOTHER-PC\\NORVAK") << false;
         QTest::newRow("other address") << QStringLiteral("192.0.2.7:5432") << false;
@@ -159,10 +161,12 @@ private slots:
         QTest::addColumn<QString>("server");
         QTest::addColumn<QStringList>("values");
         QTest::addColumn<QString>("data");
-        QTest::newRow("client") << QStringLiteral("HOST1\\NORVAK") << QStringList{QStringLiteral("HOST1\\NORVAK")}
+        QTest::newRow("client") << QStringLiteral("HOST1\\NORVAK")
+                                << QStringList{QStringLiteral("HOST1\\NORVAK")}
                                 << QStringLiteral("DBNMPNTW,\\\\HOST1\\pipe\\MSSQL$NORVAK\\sql\\query");
-        QTest::newRow("instance named otherwise") << QStringLiteral("HOST1\\OTHER") << QStringList{QStringLiteral("HOST1\\NORVAK")}
-                                                  << QStringLiteral("DBNMPNTW,\\\\HOST1\\pipe\\MSSQL$NORVAK\\sql\\query");
+        QTest::newRow("instance named otherwise")
+            << QStringLiteral("HOST1\\OTHER") << QStringList{QStringLiteral("HOST1\\NORVAK")}
+            << QStringLiteral("DBNMPNTW,\\\\HOST1\\pipe\\MSSQL$NORVAK\\sql\\query");
         QTest::newRow("server machine") << QStringLiteral("(local)\\NORVAK") << QStringList() << QString();
         QTest::newRow("no instance") << QStringLiteral("HOST1") << QStringList{QStringLiteral("OLD\\X")}
                                      << QStringLiteral("kept");
@@ -172,25 +176,25 @@ private slots:
         QFETCH(QString, server);
         QFETCH(QStringList, values);
         QFETCH(QString, data);
-        MDL_Clear_ClientAlias();
-        MDL_Reg_SetValue(ClientAliasKey, QStringLiteral("OLD\\X"), QStringLiteral("kept"));
+        clearClientAlias();
+        setRegistryValue(ClientAliasKey, QStringLiteral("OLD\\X"), QStringLiteral("kept"));
         SettingFile s = defaultSettings();
         s.server = server;
         QString reason;
         QVERIFY(writeSettingFile(settingFilePath(), s, &reason));
-        QVERIFY(Mdl_Setting());
-        QCOMPARE(MDL_Reg_ValueNames(ClientAliasKey), values);
+        QVERIFY(loadSettingsFile());
+        QCOMPARE(registryValueNames(ClientAliasKey), values);
         if (!values.isEmpty())
-            QCOMPARE(MDL_Reg_GetValue(ClientAliasKey, values.constFirst()), data);
-        MDL_Server_Host();
-        QVERIFY(Is_Server); // the embedded engine: always its own server
+            QCOMPARE(registryValue(ClientAliasKey, values.constFirst()), data);
+        decideServerHost();
+        QVERIFY(Session::isServer); // the embedded engine: always its own server
     }
 
     void firstStartOnTheEmbeddedDatabase()
     {
         MessageRecorder r;
         bool dialogShown = false;
-        frmZ_Server::testDriver() = [&](frmZ_Server *d) {
+        ServerSettingsDialog::testDriver() = [&](ServerSettingsDialog *d) {
             dialogShown = true;
             QCOMPARE(d->windowTitle(), QStringLiteral("اتصال به سرور  بانك اطلاعاتي"));
             QCOMPARE(child<QComboBox>(d, "Combox_0")->currentText(),
@@ -209,23 +213,23 @@ private slots:
             QTest::keyClicks(user, QStringLiteral("SA"));
             child<QPushButton>(d, "cmdSave")->click();
         };
-        QCOMPARE(Main(), -1);
+        QCOMPARE(runProgram(), -1);
         QVERIFY(dialogShown);
         QVERIFY(QFile::exists(settingFilePath()));
         QVERIFY(QFile::exists(testHome() + QStringLiteral("/Data/E_Tamsik.sqlite")));
         QCOMPARE(r.messages.size(), 1);
         QCOMPARE(r.messages.constFirst().prompt, Attached);
         QVERIFY(mainWindow());
-        QCOMPARE(mainWindow()->windowTitle(), Program_Title);
-        QCOMPARE(Date_Today.size(), 10);
-        QVERIFY(Date_Today.startsWith(QStringLiteral("14")));
+        QCOMPARE(mainWindow()->windowTitle(), ProgramTitle);
+        QCOMPARE(Session::today.size(), 10);
+        QVERIFY(Session::today.startsWith(QStringLiteral("14")));
         delete mainWindow();
 
         // The second start asks nothing and says nothing.
-        closeSharedConnection();
+        closeMainConnection();
         dialogShown = false;
         r.clear();
-        QCOMPARE(Main(), -1);
+        QCOMPARE(runProgram(), -1);
         QVERIFY(!dialogShown);
         QCOMPARE(r.messages.size(), 0);
         QVERIFY(mainWindow());
@@ -234,7 +238,7 @@ private slots:
     void dialogRefusesWhatTheFileCannotHold()
     {
         MessageRecorder r;
-        frmZ_Server::testDriver() = [&](frmZ_Server *d) {
+        ServerSettingsDialog::testDriver() = [&](ServerSettingsDialog *d) {
             QComboBox *server = child<QComboBox>(d, "Combox_0");
             server->setEditText(QString());
             child<QPushButton>(d, "cmdSave")->click();
@@ -252,7 +256,7 @@ private slots:
             QCOMPARE(child<QLineEdit>(d, "TxT_2")->text(), QStringLiteral("/data,old/"));
             child<QPushButton>(d, "cmdExit")->click();
         };
-        QCOMPARE(Main(), 1);
+        QCOMPARE(runProgram(), 1);
         QVERIFY(!QFile::exists(settingFilePath()));
         QVERIFY(!mainWindow());
     }
@@ -262,8 +266,8 @@ private slots:
         writeRaw(QByteArray("S\r\nSA\r\ngarbage\r\n/d/\r\n"));
         MessageRecorder r;
         bool dialogShown = false;
-        frmZ_Server::testDriver() = [&](frmZ_Server *) { dialogShown = true; };
-        QCOMPARE(Main(), 1);
+        ServerSettingsDialog::testDriver() = [&](ServerSettingsDialog *) { dialogShown = true; };
+        QCOMPARE(runProgram(), 1);
         QVERIFY(!dialogShown);
         QCOMPARE(r.messages.size(), 1);
         QVERIFY(r.messages.constFirst().prompt.contains(QStringLiteral("Setting.Inf")));
@@ -281,21 +285,25 @@ private slots:
         QString why;
         REQUIRE(psqlAvailable(&why), why);
         MessageRecorder r;
-        frmZ_Server::testDriver() = [&](frmZ_Server *d) {
+        ServerSettingsDialog::testDriver() = [&](ServerSettingsDialog *d) {
             child<QComboBox>(d, "Combox_1")->setCurrentIndex(1);
             QCOMPARE(child<QComboBox>(d, "Combox_0")->currentText(), QStringLiteral("localhost:5432"));
-            child<QComboBox>(d, "Combox_0")->setEditText(qEnvironmentVariable("VELOR_TEST_PG_HOST") + QLatin1Char(':') +
-                                                          qEnvironmentVariable("VELOR_TEST_PG_PORT"));
+            child<QComboBox>(d, "Combox_0")
+                ->setEditText(qEnvironmentVariable("VELOR_TEST_PG_HOST") + QLatin1Char(':') +
+                              qEnvironmentVariable("VELOR_TEST_PG_PORT"));
             child<QLineEdit>(d, "TxT_0")->setText(qEnvironmentVariable("VELOR_TEST_PG_USER"));
-            child<QLineEdit>(d, "TxT_1")->setText(rightPassword ? qEnvironmentVariable("VELOR_TEST_PG_PASSWORD")
-                                                                : QStringLiteral("wrong"));
+            child<QLineEdit>(d, "TxT_1")
+                ->setText(rightPassword ? qEnvironmentVariable("VELOR_TEST_PG_PASSWORD")
+                                        : QStringLiteral("wrong"));
             child<QPushButton>(d, "cmdSave")->click();
         };
-        QCOMPARE(Main(), rightPassword ? -1 : 1);
+        QCOMPARE(runProgram(), rightPassword ? -1 : 1);
         QCOMPARE(r.messages.size(), 1);
-        QCOMPARE(r.messages.constFirst().prompt, rightPassword ? Attached : QStringLiteral(
-            "ارتباط با سرور بانك اطلاعاتي برقرار نشد؛ نام سرور، نام كاربر و كلمه عبور را بررسي نمائيد"));
-        QCOMPARE(Db_Engine, Engine::Psql);
+        QCOMPARE(r.messages.constFirst().prompt,
+                 rightPassword ? Attached
+                               : QStringLiteral("ارتباط با سرور بانك اطلاعاتي برقرار نشد؛ نام سرور، نام "
+                                                "كاربر و كلمه عبور را بررسي نمائيد"));
+        QCOMPARE(Session::engine, Engine::Psql);
         QCOMPARE(bool(mainWindow()), rightPassword);
     }
 };

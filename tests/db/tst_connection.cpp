@@ -1,9 +1,8 @@
 // Opening the shared connection, and creating the database when it is not there yet.
-#include "TestSupport.h"
-
 #include "Connection.h"
 #include "ErrorReporter.h"
-#include "Globals.h"
+#include "Session.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +13,8 @@ const QString Attached = QStringLiteral("بانك اطلاعاتي با موفق
 
 bool openShared()
 {
-    return MDL_Open_Connection(DB_Name, Server_Name, SQL_User, SQL_Password, QStringLiteral("\\"), DB_Name);
+    return openMainConnection(Session::databaseName, Session::serverName, Session::sqlUser,
+                              Session::sqlPassword, QStringLiteral("\\"), Session::databaseName);
 }
 
 int attachedMessages(const MessageRecorder &r)
@@ -46,11 +46,13 @@ private slots:
         QCOMPARE(r.messages.constFirst().type, 0);
         QCOMPARE(r.messages.constFirst().title, QStringLiteral("Velor"));
         if (engine == QLatin1String("sqlite"))
-            QVERIFY(QFile::exists(sqliteFilePath(DB_Name)));
-        QCOMPARE(QSqlQuery(QStringLiteral("SELECT count(*) FROM D_Setting WHERE ID_ST = -10"), DB_Con()).next(), true);
+            QVERIFY(QFile::exists(sqliteFilePath(Session::databaseName)));
+        QCOMPARE(QSqlQuery(QStringLiteral("SELECT count(*) FROM D_Setting WHERE ID_ST = -10"), mainDatabase())
+                     .next(),
+                 true);
 
         // A second start finds the database and says nothing.
-        closeSharedConnection();
+        closeMainConnection();
         r.clear();
         QVERIFY(openShared());
         QCOMPARE(r.messages.size(), 0);
@@ -61,8 +63,9 @@ private slots:
     {
         QString why;
         REQUIRE(openTestDatabase(QStringLiteral("psql"), &why), why);
-        QSqlQuery q(DB_Con());
-        QVERIFY(q.exec(QStringLiteral("SELECT datlocprovider, daticulocale FROM pg_database WHERE datname = current_database()")));
+        QSqlQuery q(mainDatabase());
+        QVERIFY(q.exec(QStringLiteral(
+            "SELECT datlocprovider, daticulocale FROM pg_database WHERE datname = current_database()")));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("i"));
         QCOMPARE(q.value(1).toString(), QStringLiteral("fa-IR"));
@@ -72,21 +75,23 @@ private slots:
     {
         QString why;
         REQUIRE(selectEngine(QStringLiteral("psql"), &why), why);
-        SQL_Password = QStringLiteral("not-the-password");
+        Session::sqlPassword = QStringLiteral("not-the-password");
         const int before = logLines(QStringLiteral("Log.log")).size();
         MessageRecorder r;
         QVERIFY(!openShared());
         QCOMPARE(logLines(QStringLiteral("Log.log")).size(), before + 1);
-        QVERIFY(logLines(QStringLiteral("Log.log")).constLast().contains(QStringLiteral("MDL_Open_Connection")));
+        QVERIFY(
+            logLines(QStringLiteral("Log.log")).constLast().contains(QStringLiteral("MDL_Open_Connection")));
         QCOMPARE(attachedMessages(r), 0);
         QCOMPARE(r.messages.size(), 1);
         QCOMPARE(r.messages.constFirst().prompt, Sentence::NoConnection);
         // The password never reaches a log.
-        QVERIFY(!logLines(QStringLiteral("Log.log")).join(QLatin1Char('\n')).contains(SQL_Password));
-        QVERIFY(!logLines(QStringLiteral("Error.log")).join(QLatin1Char('\n')).contains(SQL_Password));
+        QVERIFY(!logLines(QStringLiteral("Log.log")).join(QLatin1Char('\n')).contains(Session::sqlPassword));
+        QVERIFY(
+            !logLines(QStringLiteral("Error.log")).join(QLatin1Char('\n')).contains(Session::sqlPassword));
 
         // Nothing was created: with the right password the database is still missing.
-        SQL_Password = qEnvironmentVariable("VELOR_TEST_PG_PASSWORD");
+        Session::sqlPassword = qEnvironmentVariable("VELOR_TEST_PG_PASSWORD");
         r.clear();
         QVERIFY(openShared());
         QCOMPARE(attachedMessages(r), 1);
@@ -96,7 +101,7 @@ private slots:
     {
         QString why;
         REQUIRE(selectEngine(QStringLiteral("psql"), &why), why);
-        Server_Name = QStringLiteral("127.0.0.1:1");
+        Session::serverName = QStringLiteral("127.0.0.1:1");
         MessageRecorder r;
         QVERIFY(!openShared());
         QCOMPARE(r.messages.size(), 1);
@@ -107,8 +112,8 @@ private slots:
     {
         QString why;
         REQUIRE(selectEngine(QStringLiteral("sqlite"), &why), why);
-        QDir().mkpath(QDir::fromNativeSeparators(Data_Path));
-        QFile f(sqliteFilePath(DB_Name));
+        QDir().mkpath(QDir::fromNativeSeparators(Session::dataFolder));
+        QFile f(sqliteFilePath(Session::databaseName));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(4096, '\x5a'));
         f.close();
@@ -117,7 +122,7 @@ private slots:
         QCOMPARE(attachedMessages(r), 0);
         QCOMPARE(r.messages.size() + r.errorHeadlines.size(), 1);
         // The file is left as it was: nothing overwrites what may be someone's data.
-        QCOMPARE(QFileInfo(sqliteFilePath(DB_Name)).size(), 4096);
+        QCOMPARE(QFileInfo(sqliteFilePath(Session::databaseName)).size(), 4096);
     }
 
     void dataFolderThatCannotBeMade()
@@ -128,7 +133,7 @@ private slots:
         QFile f(blocker);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
-        Data_Path = blocker + QStringLiteral("/Data/");
+        Session::dataFolder = blocker + QStringLiteral("/Data/");
         const int before = logLines(QStringLiteral("Log.log")).size();
         MessageRecorder r;
         QVERIFY(!openShared());

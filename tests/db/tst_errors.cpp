@@ -1,10 +1,10 @@
 // What a failure turns into: the sentence or error window a clerk sees, the log lines it
 // leaves, and the activity notices that go to the server machine.
 #include "Connection.h"
-#include "DataBank.h"
+#include "DataAccess.h"
 #include "ErrorReporter.h"
-#include "Globals.h"
 #include "Notice.h"
+#include "Session.h"
 #include "TestSupport.h"
 #include "UiHooks.h"
 
@@ -23,12 +23,11 @@ void seedLookups()
 {
     for (const char *t :
          {"Shive", "Noe", "Mahramane", "Fori", "Parvandeh", "Mozo", "Vahed", "Poshe", "ZNoe", "Groh"})
-        QVERIFY(MDL_Command_Recordset(
+        QVERIFY(execCommand(
             QStringLiteral("INSERT INTO Ds_%1 (ID_D_%1, Name_D_%1) VALUES (1, 'يك')").arg(QLatin1String(t))));
-    QVERIFY(
-        MDL_Command_Recordset(QStringLiteral("INSERT INTO Ds_Sazman (ID_D_Sazman, Name_D_Sazman, ID_D_ZNoe, "
-                                             "ID_D_Groh, BGN) VALUES (1, 'سازمان', 1, 1, 1)")));
-    QVERIFY(MDL_Command_Recordset(QStringLiteral(
+    QVERIFY(execCommand(QStringLiteral("INSERT INTO Ds_Sazman (ID_D_Sazman, Name_D_Sazman, ID_D_ZNoe, "
+                                       "ID_D_Groh, BGN) VALUES (1, 'سازمان', 1, 1, 1)")));
+    QVERIFY(execCommand(QStringLiteral(
         "INSERT INTO D_Varede (Code_Vr, Num_N_Vr, Date_N_Vr, ID_D_Sazman, ID_D_Shive, ID_D_Noe, "
         "ID_D_Mahramane, ID_D_Fori, ID_D_Parvandeh, ID_D_Mozo, ID_D_Vahed, ID_D_Poshe, BGN) "
         "VALUES (1, 'ن-1', '1405/01/01', 1, 1, 1, 1, 1, 1, 1, 1, 1, 1)")));
@@ -71,64 +70,61 @@ const QString UserWithoutCreatePassword = QStringLiteral("Hx7-not-in-any-log-91"
 bool provoke(const QString &situation, const QString &engine)
 {
     if (situation == QLatin1String("duplicate key"))
-        return !MDL_Command_Recordset(
-            QStringLiteral("INSERT INTO Ds_Mozo (ID_D_Mozo, Name_D_Mozo) VALUES (?, ?)"),
-            {1, QStringLiteral("تكراري")});
+        return !execCommand(QStringLiteral("INSERT INTO Ds_Mozo (ID_D_Mozo, Name_D_Mozo) VALUES (?, ?)"),
+                            {1, QStringLiteral("تكراري")});
     if (situation == QLatin1String("in use on delete"))
-        return !MDL_Delete_Recordset(QStringLiteral("سازمان"),
-                                     QStringLiteral("DELETE FROM Ds_Sazman WHERE ID_D_Sazman = ?"), {1});
+        return !confirmAndDelete(QStringLiteral("سازمان"),
+                                 QStringLiteral("DELETE FROM Ds_Sazman WHERE ID_D_Sazman = ?"), {1});
     if (situation == QLatin1String("missing reference on insert"))
-        return !MDL_Command_Recordset(
-            QStringLiteral("INSERT INTO Ds_Sazman (ID_D_Sazman, Name_D_Sazman, ID_D_ZNoe, "
-                           "ID_D_Groh) VALUES (?, ?, ?, ?)"),
-            {5, QStringLiteral("بي نوع"), 9, 1});
+        return !execCommand(QStringLiteral("INSERT INTO Ds_Sazman (ID_D_Sazman, Name_D_Sazman, ID_D_ZNoe, "
+                                           "ID_D_Groh) VALUES (?, ?, ?, ?)"),
+                            {5, QStringLiteral("بي نوع"), 9, 1});
     if (situation == QLatin1String("missing reference on update")) {
         Recordset rs;
-        if (!MDL_Open_Recordset(rs, QStringLiteral("SELECT * FROM D_Varede WHERE Code_Vr = ?"), {1}, 1) ||
+        if (!openRecordset(rs, QStringLiteral("SELECT * FROM D_Varede WHERE Code_Vr = ?"), {1}, 1) ||
             rs.eof())
             return false;
         rs.setField(QStringLiteral("ID_D_Mozo"), 77);
-        return !MDL_Update_Recordset(rs);
+        return !saveRecordset(rs);
     }
     if (situation == QLatin1String("referenced key changed"))
-        return !MDL_Command_Recordset(
-            QStringLiteral("UPDATE Ds_Sazman SET ID_D_Sazman = ? WHERE ID_D_Sazman = ?"), {8, 1});
+        return !execCommand(QStringLiteral("UPDATE Ds_Sazman SET ID_D_Sazman = ? WHERE ID_D_Sazman = ?"),
+                            {8, 1});
     if (situation == QLatin1String("database missing")) {
         // The database is not there and cannot be made: a data folder blocked by a file,
         // or a server login without the right to create databases.
-        closeSharedConnection();
+        closeMainConnection();
         const QString dbName =
             QStringLiteral("E_Tamsik_gone_") + QUuid::createUuid().toString(QUuid::Id128).left(8);
         if (engine == QLatin1String("sqlite")) {
             QFile blocker(testHome() + QStringLiteral("/blocker"));
             blocker.open(QIODevice::WriteOnly);
             blocker.close();
-            Data_Path = blocker.fileName() + QStringLiteral("/Data/");
+            Session::dataFolder = blocker.fileName() + QStringLiteral("/Data/");
         } else {
-            SQL_User = UserWithoutCreate;
-            SQL_Password = UserWithoutCreatePassword;
+            Session::sqlUser = UserWithoutCreate;
+            Session::sqlPassword = UserWithoutCreatePassword;
         }
-        return !MDL_Open_Connection(dbName.toLower(), Server_Name, SQL_User, SQL_Password,
-                                    QStringLiteral("\\"), dbName);
+        return !openMainConnection(dbName.toLower(), Session::serverName, Session::sqlUser,
+                                   Session::sqlPassword, QStringLiteral("\\"), dbName);
     }
     if (situation == QLatin1String("connection lost")) {
         if (engine == QLatin1String("psql")) {
             // The server ends this workstation's session, as a restart or an administrator would.
-            const int pid = MDL_Find_Data(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+            const int pid = queryValue(QStringLiteral("SELECT pg_backend_pid()")).toInt();
             PsqlAdmin admin;
             if (!admin.exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid)))
                 return false;
         } else {
             // An embedded database has no server to lose: what is lost is the connection
             // itself, closed under the program (as a restore does before it reopens).
-            DB_Con().close();
+            mainDatabase().close();
         }
-        return !MDL_Command_Recordset(
-            QStringLiteral("UPDATE Ds_Mozo SET Name_D_Mozo = ? WHERE ID_D_Mozo = ?"),
-            {QStringLiteral("دو"), 1});
+        return !execCommand(QStringLiteral("UPDATE Ds_Mozo SET Name_D_Mozo = ? WHERE ID_D_Mozo = ?"),
+                            {QStringLiteral("دو"), 1});
     }
     if (situation == QLatin1String("other"))
-        return !MDL_Command_Recordset(QStringLiteral("INSERT INTO No_Such_Table (ID) VALUES (?)"), {1});
+        return !execCommand(QStringLiteral("INSERT INTO No_Such_Table (ID) VALUES (?)"), {1});
     return false;
 }
 
@@ -164,8 +160,8 @@ private slots:
     }
     void init()
     {
-        Active_Form = &m_active;
-        Main_Form = &m_main;
+        Session::activeForm = &m_active;
+        Session::mainForm = &m_main;
     }
     void cleanup()
     {
@@ -184,8 +180,7 @@ private slots:
         QTest::addColumn<int>("logLinesAdded");
         QTest::addColumn<int>("errorLinesAdded");
         const QString active = QStringLiteral("ثبت نامه وارده"), main = QStringLiteral("پنجره اصلي"),
-                      velor = QStringLiteral("Velor"),
-                      error = QStringLiteral("خطا");
+                      velor = QStringLiteral("Velor"), error = QStringLiteral("خطا");
         for (const char *e : {"sqlite", "psql"}) {
             const QString en = QString::fromLatin1(e);
             // Everyday failures: one sentence, one line in Log.log, nothing in Error.log.
@@ -253,13 +248,13 @@ private slots:
             const QStringList f = line.split(QLatin1Char('\t'));
             QCOMPARE(f.size(), 6);
             QVERIFY(!f.at(0).isEmpty());
-            QCOMPARE(f.at(1), Date_Today);
+            QCOMPARE(f.at(1), Session::today);
             QVERIFY(!f.at(2).isEmpty());
             QVERIFY(f.at(4).startsWith(QStringLiteral("MDL_")));
             QCOMPARE(f.at(5), QString());
             logged << f.at(0) + QLatin1Char(' ') + f.at(4);
         }
-        QCOMPARE(Last_Err_Number, log.constLast().section(QLatin1Char('\t'), 0, 0));
+        QCOMPARE(lastFailureNumber, log.constLast().section(QLatin1Char('\t'), 0, 0));
         // A statement on a closed connection never reached SQLite, which then has nothing to say.
         if (!(engine == QLatin1String("sqlite") && situation == QLatin1String("connection lost")))
             QVERIFY(!log.constLast().section(QLatin1Char('\t'), 3, 3).isEmpty());
@@ -291,8 +286,8 @@ private slots:
         MessageRecorder r;
         uiHooks().closeForm = [&](QObject *f) { closed << f; };
         const int errorsBefore = logLines(QStringLiteral("Error.log")).size();
-        MDL_Error(&form, QStringLiteral("429"), QStringLiteral("Qt SQL driver QPSQL is not installed"),
-                  QStringLiteral("MDL_Open_Connection"), FailureKind::MissingComponent);
+        reportFailure(&form, QStringLiteral("429"), QStringLiteral("Qt SQL driver QPSQL is not installed"),
+                      QStringLiteral("MDL_Open_Connection"), FailureKind::MissingComponent);
         uiHooks().closeForm = nullptr;
         QCOMPARE(r.messages.size(), 1);
         QCOMPARE(r.messages.constFirst().prompt, Sentence::Reinstall);
@@ -309,10 +304,10 @@ private slots:
 
     void logFolderIsMadeAgainAndSecretsStayOut()
     {
-        QVERIFY(QDir(Error_Path).removeRecursively());
-        SQL_Password = QStringLiteral("s3cret-Pass");
+        QVERIFY(QDir(Session::logFolder).removeRecursively());
+        Session::sqlPassword = QStringLiteral("s3cret-Pass");
         MessageRecorder r;
-        MDL_Error(
+        reportFailure(
             nullptr, QStringLiteral("08001"),
             QStringLiteral("could not connect: host=db user=sa password=s3cret-Pass; PWD='x y'\nsecond line"),
             QStringLiteral("MDL_Open_Connection"));
@@ -320,7 +315,7 @@ private slots:
         QCOMPARE(log.size(), 1);
         const QString all = log.join(QLatin1Char('\n')) +
                             logLines(QStringLiteral("Error.log")).join(QLatin1Char('\n')) +
-                            r.errorDetails.join(QLatin1Char('\n')) + Last_Err_Description;
+                            r.errorDetails.join(QLatin1Char('\n')) + lastFailureDescription;
         QVERIFY(!all.contains(QStringLiteral("s3cret")));
         QVERIFY(!all.contains(QStringLiteral("x y")));
         // One failure, one line, however many lines its description had.
@@ -328,16 +323,16 @@ private slots:
         QCOMPARE(logLines(QStringLiteral("Error.log")).size(), 1);
 
         // A log that cannot be written stops nothing: the user is still told.
-        QVERIFY(QDir(Error_Path).removeRecursively());
-        QFile blocker(QDir::fromNativeSeparators(Error_Path).chopped(1));
+        QVERIFY(QDir(Session::logFolder).removeRecursively());
+        QFile blocker(QDir::fromNativeSeparators(Session::logFolder).chopped(1));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         r.clear();
-        MDL_Error(nullptr, QStringLiteral("1555"), QStringLiteral("UNIQUE constraint failed"),
-                  QStringLiteral("MDL_Command_Recordset"), FailureKind::DuplicateKey);
+        reportFailure(nullptr, QStringLiteral("1555"), QStringLiteral("UNIQUE constraint failed"),
+                      QStringLiteral("MDL_Command_Recordset"), FailureKind::DuplicateKey);
         QCOMPARE(r.messages.size(), 1);
         QVERIFY(blocker.remove());
-        resetGlobals();
+        resetSession();
     }
 
     void notices_data()
@@ -353,15 +348,16 @@ private slots:
         QUdpSocket listener;
         QVERIFY(listener.bind(QHostAddress::LocalHost, 0));
         setNoticePort(listener.localPort());
-        Server_Host = server;
-        Local_Host = QStringLiteral("WS-7");
-        Cur_Name_U = QStringLiteral("مدير سيستم");
-        Date_Today = QStringLiteral("1405/01/02");
+        Session::serverHost = server;
+        Session::localHost = QStringLiteral("WS-7");
+        CurrentUser::name = QStringLiteral("مدير سيستم");
+        Session::today = QStringLiteral("1405/01/02");
 
-        MDL_Send_Notice(1, QStringLiteral("ثبت نامه وارده"));
+        sendNotice(1, QStringLiteral("ثبت نامه وارده"));
         MessageRecorder r;
-        MDL_Error(&m_active, QStringLiteral("42P01"), QStringLiteral("relation \"no_such\" does not exist"),
-                  QStringLiteral("MDL_Open_Recordset"));
+        reportFailure(&m_active, QStringLiteral("42P01"),
+                      QStringLiteral("relation \"no_such\" does not exist"),
+                      QStringLiteral("MDL_Open_Recordset"));
 
         QStringList received;
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -375,7 +371,7 @@ private slots:
         QCOMPARE(received.at(1),
                  QStringLiteral("2(WS-7\\مدير سيستم) :  Date = 1405/01/02 [42P01 {MDL_Open_Recordset}: "
                                 "relation \"no_such\" does not exist]"));
-        resetGlobals();
+        resetSession();
     }
 };
 

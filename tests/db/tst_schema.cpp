@@ -1,10 +1,9 @@
 // What a new database holds, the same on both engines.
-#include "TestSupport.h"
-
 #include "Connection.h"
-#include "DataBank.h"
+#include "DataAccess.h"
 #include "Dialect.h"
 #include "SchemaDefinition.h"
+#include "TestSupport.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -12,7 +11,7 @@
 namespace {
 QStringList columnsOf(const QString &table)
 {
-    QSqlQuery q(DB_Con());
+    QSqlQuery q(mainDatabase());
     if (!q.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table)))
         return {QStringLiteral("<%1>").arg(q.lastError().text())};
     QStringList names;
@@ -44,14 +43,16 @@ private slots:
 
         // Rows read by position depend on this order.
         QCOMPARE(columnsOf(QStringLiteral("D_Varede")),
-                 lower(QStringLiteral("Code_Vr Num_N_Vr Date_N_Vr ID_D_Sazman Num_Vr Date_Vr ID_D_Shive ID_D_Noe "
-                                      "ID_D_Mahramane ID_D_Fori ID_D_Parvandeh ID_D_Mozo ID_D_Vahed ID_D_Poshe Peyro Atf "
-                                      "Num_Peyvast Matn_Peyvast Matn M_VX1 M_VX2 ID_D_VX1 BGN Code_U Time_Vr")));
+                 lower(QStringLiteral(
+                     "Code_Vr Num_N_Vr Date_N_Vr ID_D_Sazman Num_Vr Date_Vr ID_D_Shive ID_D_Noe "
+                     "ID_D_Mahramane ID_D_Fori ID_D_Parvandeh ID_D_Mozo ID_D_Vahed ID_D_Poshe Peyro Atf "
+                     "Num_Peyvast Matn_Peyvast Matn M_VX1 M_VX2 ID_D_VX1 BGN Code_U Time_Vr")));
         QCOMPARE(columnsOf(QStringLiteral("D_Sadere")),
-                 lower(QStringLiteral("Code_Sr Num_Sr Date_Sr ID_D_Sazman Ronevesht ID_D_Shive ID_D_Noe ID_D_Mahramane "
-                                      "ID_D_Fori ID_D_Parvandeh ID_D_Mozo ID_D_Vahed ID_D_Poshe Peyro Atf ID_D_Eghdam "
-                                      "ID_D_Emza ID_D_Paraf Num_Peyvast Matn_Peyvast Matn M_SX1 M_SX2 ID_D_SX1 BGN Code_U "
-                                      "Time_Sr")));
+                 lower(QStringLiteral(
+                     "Code_Sr Num_Sr Date_Sr ID_D_Sazman Ronevesht ID_D_Shive ID_D_Noe ID_D_Mahramane "
+                     "ID_D_Fori ID_D_Parvandeh ID_D_Mozo ID_D_Vahed ID_D_Poshe Peyro Atf ID_D_Eghdam "
+                     "ID_D_Emza ID_D_Paraf Num_Peyvast Matn_Peyvast Matn M_SX1 M_SX2 ID_D_SX1 BGN Code_U "
+                     "Time_Sr")));
         QCOMPARE(columnsOf(QStringLiteral("Ds_Sazman")),
                  lower(QStringLiteral("ID_D_Sazman Name_D_Sazman Name_SZ ID_D_ZNoe ID_D_Groh BGN")));
         QCOMPARE(columnsOf(QStringLiteral("D_Word")).mid(0, 4),
@@ -60,9 +61,10 @@ private slots:
         QCOMPARE(columnsOf(QStringLiteral("Sysclient")),
                  lower(QStringLiteral("sysid sysCom Vahed idsys TimeMin TimeMax")));
         QCOMPARE(columnsOf(QStringLiteral("V_D_Varede")).mid(25),
-                 lower(QStringLiteral("Name_D_Mahramane Name_D_Mozo Name_D_Noe Name_D_VX1 Name_D_Vahed Name_D_Shive "
-                                      "Name_D_ZNoe Name_D_Groh Name_D_Sazman Name_D_Parvandeh Name_D_Poshe Name_D_Fori "
-                                      "ID_D_ZNoe ID_D_Groh")));
+                 lower(QStringLiteral(
+                     "Name_D_Mahramane Name_D_Mozo Name_D_Noe Name_D_VX1 Name_D_Vahed Name_D_Shive "
+                     "Name_D_ZNoe Name_D_Groh Name_D_Sazman Name_D_Parvandeh Name_D_Poshe Name_D_Fori "
+                     "ID_D_ZNoe ID_D_Groh")));
         QCOMPARE(columnsOf(QStringLiteral("V_D_Sadere")).size(), 43);
         QCOMPARE(columnsOf(QStringLiteral("V_D_Sadere")).at(35), QStringLiteral("ronevesht"));
 
@@ -75,27 +77,28 @@ private slots:
         }
 
         QVariant version;
-        QCOMPARE(MDL_Find_DualData(QStringLiteral("SELECT Date_Up, Version FROM Version"), {}, &version).toString(),
-                 Schema_Date_Current);
+        QCOMPARE(queryRow(QStringLiteral("SELECT Date_Up, Version FROM Version"), {}, &version).toString(),
+                 SchemaDateCurrent);
         QCOMPARE(version.toString(), programVersionText());
-        QCOMPARE(MDL_Find_Data(QStringLiteral("SELECT count(*) FROM D_Setting WHERE ID_ST = -10")).toInt(), 1);
-        QCOMPARE(MDL_Find_Data(QStringLiteral("SELECT IS_Dir FROM D_Setting WHERE ID_ST = -10")).toInt(), 0);
+        QCOMPARE(queryValue(QStringLiteral("SELECT count(*) FROM D_Setting WHERE ID_ST = -10")).toInt(), 1);
+        QCOMPARE(queryValue(QStringLiteral("SELECT IS_Dir FROM D_Setting WHERE ID_ST = -10")).toInt(), 0);
         // The attachment folder holds a whole path, the password column a whole Argon2id hash.
         QString s300(300, QLatin1Char('p'));
-        QVERIFY(MDL_Command_Recordset(QStringLiteral("UPDATE D_Setting SET Pic_Dir = ?"), {s300}));
-        QVERIFY(MDL_Command_Recordset(QStringLiteral("INSERT INTO PUser (Code_U, Name_U, ID_S) VALUES (?, ?, ?)"),
-                                      {7, QStringLiteral("كاربر"), QString(97, QLatin1Char('h'))}));
-        QVERIFY(!MDL_Find_Data(QStringLiteral("SELECT Pass FROM PUser WHERE Code_U = 7")).toString().isEmpty());
+        QVERIFY(execCommand(QStringLiteral("UPDATE D_Setting SET Pic_Dir = ?"), {s300}));
+        QVERIFY(execCommand(QStringLiteral("INSERT INTO PUser (Code_U, Name_U, ID_S) VALUES (?, ?, ?)"),
+                            {7, QStringLiteral("كاربر"), QString(97, QLatin1Char('h'))}));
+        QVERIFY(!queryValue(QStringLiteral("SELECT Pass FROM PUser WHERE Code_U = 7")).toString().isEmpty());
         MessageRecorder quiet;
-        QVERIFY(!MDL_Command_Recordset(QStringLiteral("INSERT INTO PUser (Code_U, Name_U) VALUES (7, 'x')")));
+        QVERIFY(!execCommand(QStringLiteral("INSERT INTO PUser (Code_U, Name_U) VALUES (7, 'x')")));
         QCOMPARE(quiet.messages.size(), 1); // Code_U is unique
 
         // One shortcut row per user and button.
-        const QVariant id = MDL_Find_Data(QStringLiteral("SELECT ID_U FROM PUser WHERE Code_U = 7"));
-        const QString addShortcut = QStringLiteral("INSERT INTO User_SC (ID_U, Index_Sc, Caption) VALUES (?, ?, ?)");
-        QVERIFY(MDL_Command_Recordset(addShortcut, {id, 12, QStringLiteral("الف")}));
-        QVERIFY(MDL_Command_Recordset(addShortcut, {id, 13, QStringLiteral("ب")}));
-        QVERIFY(!MDL_Command_Recordset(addShortcut, {id, 12, QStringLiteral("ج")}));
+        const QVariant id = queryValue(QStringLiteral("SELECT ID_U FROM PUser WHERE Code_U = 7"));
+        const QString addShortcut =
+            QStringLiteral("INSERT INTO User_SC (ID_U, Index_Sc, Caption) VALUES (?, ?, ?)");
+        QVERIFY(execCommand(addShortcut, {id, 12, QStringLiteral("الف")}));
+        QVERIFY(execCommand(addShortcut, {id, 13, QStringLiteral("ب")}));
+        QVERIFY(!execCommand(addShortcut, {id, 12, QStringLiteral("ج")}));
         QCOMPARE(quiet.messages.size(), 2);
     }
 
@@ -118,7 +121,8 @@ private slots:
             row("Get_Mah 2", "SELECT Get_Mah('1405/02/01')", QStringLiteral("ارديبهشت1405"));
             row("Get_Mah bad", "SELECT Get_Mah('1405/13/01')", QString());
             row("Fold", "SELECT Fold_Fa('كدي ۱۲٣')", QStringLiteral("کدی 123"));
-            row("Get_Add", "SELECT Get_Add(NULL, 'خيابان آزادي', '12')", QStringLiteral("خيابان آزادي پلاك 12"));
+            row("Get_Add", "SELECT Get_Add(NULL, 'خيابان آزادي', '12')",
+                QStringLiteral("خيابان آزادي پلاك 12"));
         }
     }
     void functions()
@@ -128,7 +132,7 @@ private slots:
         QFETCH(QVariant, expected);
         QString why;
         REQUIRE(openTestDatabase(engine, &why), why);
-        const QVariant v = MDL_Find_Data(sql);
+        const QVariant v = queryValue(sql);
         if (expected.isValid())
             QCOMPARE(v.toString(), expected.toString());
         else
@@ -141,21 +145,23 @@ private slots:
         QFETCH(QString, engine);
         QString why;
         REQUIRE(openTestDatabase(engine, &why), why);
-        const QStringList words = {QStringLiteral("یاس"), QStringLiteral("گل"), QStringLiteral("کوه"), QStringLiteral("ژاله"),
-                                   QStringLiteral("زمین"), QStringLiteral("چای"), QStringLiteral("جام"), QStringLiteral("پر"),
-                                   QStringLiteral("باد"), QStringLiteral("آب")};
+        const QStringList words = {QStringLiteral("یاس"),  QStringLiteral("گل"),   QStringLiteral("کوه"),
+                                   QStringLiteral("ژاله"), QStringLiteral("زمین"), QStringLiteral("چای"),
+                                   QStringLiteral("جام"),  QStringLiteral("پر"),   QStringLiteral("باد"),
+                                   QStringLiteral("آب")};
         int code = 1;
         for (const QString &w : words)
-            QVERIFY(MDL_Command_Recordset(QStringLiteral("INSERT INTO Ds_Mozo (ID_D_Mozo, Name_D_Mozo) VALUES (?, ?)"),
-                                          {code++, w}));
+            QVERIFY(execCommand(QStringLiteral("INSERT INTO Ds_Mozo (ID_D_Mozo, Name_D_Mozo) VALUES (?, ?)"),
+                                {code++, w}));
         Recordset rs;
-        QVERIFY(MDL_Open_Recordset(rs, QStringLiteral("SELECT Name_D_Mozo FROM Ds_Mozo ORDER BY Name_D_Mozo")));
+        QVERIFY(openRecordset(rs, QStringLiteral("SELECT Name_D_Mozo FROM Ds_Mozo ORDER BY Name_D_Mozo")));
         QStringList sorted;
         for (rs.moveFirst(); !rs.eof(); rs.moveNext())
             sorted << rs.field(0).toString();
-        const QStringList expected = {QStringLiteral("آب"), QStringLiteral("باد"), QStringLiteral("پر"),  QStringLiteral("جام"),
-                                      QStringLiteral("چای"), QStringLiteral("زمین"), QStringLiteral("ژاله"), QStringLiteral("کوه"),
-                                      QStringLiteral("گل"), QStringLiteral("یاس")};
+        const QStringList expected = {QStringLiteral("آب"),   QStringLiteral("باد"), QStringLiteral("پر"),
+                                      QStringLiteral("جام"),  QStringLiteral("چای"), QStringLiteral("زمین"),
+                                      QStringLiteral("ژاله"), QStringLiteral("کوه"), QStringLiteral("گل"),
+                                      QStringLiteral("یاس")};
         QCOMPARE(sorted, expected);
     }
 };

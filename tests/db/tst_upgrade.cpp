@@ -1,12 +1,11 @@
 // Bringing databases of older shapes up to date at start-up.
-#include "TestSupport.h"
-
 #include "Connection.h"
-#include "DataBank.h"
+#include "DataAccess.h"
 #include "Dialect.h"
-#include "Globals.h"
 #include "Schema.h"
 #include "SchemaDefinition.h"
+#include "Session.h"
+#include "TestSupport.h"
 
 #include <QSqlQuery>
 
@@ -14,7 +13,7 @@ namespace {
 
 bool sql(const QString &statement)
 {
-    QSqlQuery q(DB_Con());
+    QSqlQuery q(mainDatabase());
     if (!q.exec(statement)) {
         qWarning().noquote() << statement << q.lastError().text();
         return false;
@@ -31,17 +30,20 @@ bool makePictureTablesOld(bool pg)
         for (const char *t : {"D_PIC_TMP", "D_V_PIC", "D_S_PIC"})
             ok &= sql(QStringLiteral("ALTER TABLE %1 DROP COLUMN Pic_Dir").arg(QLatin1String(t)));
         for (const char *t : {"D_V_PIC", "D_S_PIC"})
-            ok &= sql(QStringLiteral("ALTER TABLE %1 ALTER COLUMN Pic_Size SET NOT NULL").arg(QLatin1String(t)));
+            ok &= sql(
+                QStringLiteral("ALTER TABLE %1 ALTER COLUMN Pic_Size SET NOT NULL").arg(QLatin1String(t)));
     } else {
         ok &= sql(QStringLiteral("ALTER TABLE D_Setting DROP COLUMN Pic_Dir"));
         ok &= sql(QStringLiteral("ALTER TABLE D_Setting DROP COLUMN IS_Dir"));
         ok &= sql(QStringLiteral("ALTER TABLE D_PIC_TMP DROP COLUMN Pic_Dir"));
         ok &= sql(QStringLiteral("DROP TABLE D_V_PIC"));
         ok &= sql(QStringLiteral("DROP TABLE D_S_PIC"));
-        ok &= sql(QStringLiteral("CREATE TABLE D_V_PIC (ID_VPey INTEGER PRIMARY KEY AUTOINCREMENT, Matn TEXT, Picture BLOB, "
-                                 "Pic_Size INTEGER NOT NULL, Code_Vr INTEGER REFERENCES D_Varede(Code_Vr) ON DELETE CASCADE)"));
-        ok &= sql(QStringLiteral("CREATE TABLE D_S_PIC (ID_SPey INTEGER PRIMARY KEY AUTOINCREMENT, Matn TEXT, Picture BLOB, "
-                                 "Pic_Size INTEGER NOT NULL, Code_Sr INTEGER REFERENCES D_Sadere(Code_Sr) ON DELETE CASCADE)"));
+        ok &= sql(QStringLiteral(
+            "CREATE TABLE D_V_PIC (ID_VPey INTEGER PRIMARY KEY AUTOINCREMENT, Matn TEXT, Picture BLOB, "
+            "Pic_Size INTEGER NOT NULL, Code_Vr INTEGER REFERENCES D_Varede(Code_Vr) ON DELETE CASCADE)"));
+        ok &= sql(QStringLiteral(
+            "CREATE TABLE D_S_PIC (ID_SPey INTEGER PRIMARY KEY AUTOINCREMENT, Matn TEXT, Picture BLOB, "
+            "Pic_Size INTEGER NOT NULL, Code_Sr INTEGER REFERENCES D_Sadere(Code_Sr) ON DELETE CASCADE)"));
     }
     ok &= sql(QStringLiteral("INSERT INTO D_S_PIC (Matn, Pic_Size) VALUES ('صفحه 1', 10)"));
     return ok;
@@ -61,7 +63,7 @@ bool makeFirstShape(bool pg)
 
 QString versionDate()
 {
-    return MDL_Find_Data(QStringLiteral("SELECT Date_Up FROM Version")).toString();
+    return queryValue(QStringLiteral("SELECT Date_Up FROM Version")).toString();
 }
 
 } // namespace
@@ -73,7 +75,7 @@ private slots:
     void initTestCase() { initTestEnvironment(); }
     void cleanup()
     {
-        Full_Rights = false;
+        Session::fullRights = false;
         dropTestDatabase();
     }
 
@@ -82,11 +84,16 @@ private slots:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<int>("order");
-        QTest::newRow("tenth after ninth") << "1.0.10" << "1.0.9" << 1;
-        QTest::newRow("equal") << "1.0.20" << "1.0.20" << 0;
-        QTest::newRow("leading zeros") << "1.00.000" << "1.0.0" << 0;
-        QTest::newRow("older") << "1.0.0" << "2.0.0" << -1;
-        QTest::newRow("shorter") << "1.1" << "1.1.1" << -1;
+        QTest::newRow("tenth after ninth") << "1.0.10"
+                                           << "1.0.9" << 1;
+        QTest::newRow("equal") << "1.0.20"
+                               << "1.0.20" << 0;
+        QTest::newRow("leading zeros") << "1.00.000"
+                                       << "1.0.0" << 0;
+        QTest::newRow("older") << "1.0.0"
+                               << "2.0.0" << -1;
+        QTest::newRow("shorter") << "1.1"
+                                 << "1.1.1" << -1;
     }
     void compareVersions()
     {
@@ -107,28 +114,30 @@ private slots:
         QVERIFY(makeFirstShape(pg));
 
         MessageRecorder r;
-        QVERIFY(MDL_Update_Schema());
+        QVERIFY(upgradeSchema());
         QCOMPARE(r.messages.size() + r.errorHeadlines.size(), 0);
         const Dialect &d = currentDialect();
-        QVERIFY(d.hasView(DB_Con(), QStringLiteral("V_D_Varede")));
-        QVERIFY(d.hasView(DB_Con(), QStringLiteral("V_D_Sadere")));
+        QVERIFY(d.hasView(mainDatabase(), QStringLiteral("V_D_Varede")));
+        QVERIFY(d.hasView(mainDatabase(), QStringLiteral("V_D_Sadere")));
         for (const char *t : {"D_PIC_TMP", "D_V_PIC", "D_S_PIC", "D_Setting"})
-            QVERIFY2(d.hasColumn(DB_Con(), QLatin1String(t), QStringLiteral("Pic_Dir")), t);
-        QCOMPARE(MDL_Find_Data(QStringLiteral("SELECT IS_Dir FROM D_Setting WHERE ID_ST = -10")).toInt(), 0);
-        QCOMPARE(MDL_Find_Data(QStringLiteral("SELECT Pic_Dir FROM D_Setting WHERE ID_ST = -10")).toString(), QString());
-        QCOMPARE(MDL_Find_Data(QStringLiteral("SELECT Get_BGN(2)")).toString(), QStringLiteral("بايگاني"));
+            QVERIFY2(d.hasColumn(mainDatabase(), QLatin1String(t), QStringLiteral("Pic_Dir")), t);
+        QCOMPARE(queryValue(QStringLiteral("SELECT IS_Dir FROM D_Setting WHERE ID_ST = -10")).toInt(), 0);
+        QCOMPARE(queryValue(QStringLiteral("SELECT Pic_Dir FROM D_Setting WHERE ID_ST = -10")).toString(),
+                 QString());
+        QCOMPARE(queryValue(QStringLiteral("SELECT Get_BGN(2)")).toString(), QStringLiteral("بايگاني"));
         // Rows survive, and the size may now be left out.
-        QCOMPARE(MDL_Find_Data(QStringLiteral("SELECT Matn FROM D_S_PIC")).toString(), QStringLiteral("صفحه 1"));
-        QVERIFY(MDL_Command_Recordset(QStringLiteral("INSERT INTO D_V_PIC (Matn, Pic_Size, Pic_Dir) VALUES ('x', NULL, '')")));
+        QCOMPARE(queryValue(QStringLiteral("SELECT Matn FROM D_S_PIC")).toString(), QStringLiteral("صفحه 1"));
+        QVERIFY(execCommand(
+            QStringLiteral("INSERT INTO D_V_PIC (Matn, Pic_Size, Pic_Dir) VALUES ('x', NULL, '')")));
 
         QVariant version;
-        QCOMPARE(MDL_Find_DualData(QStringLiteral("SELECT Date_Up, Version FROM Version"), {}, &version).toString(),
-                 Schema_Date_Current);
+        QCOMPARE(queryRow(QStringLiteral("SELECT Date_Up, Version FROM Version"), {}, &version).toString(),
+                 SchemaDateCurrent);
         QCOMPARE(version.toString(), programVersionText());
-        QCOMPARE(MDL_Find_Data(QStringLiteral("SELECT count(*) FROM Version")).toInt(), 1);
+        QCOMPARE(queryValue(QStringLiteral("SELECT count(*) FROM Version")).toInt(), 1);
 
         // Running again finds nothing to do and reports nothing.
-        QVERIFY(MDL_Update_Schema());
+        QVERIFY(upgradeSchema());
         QCOMPARE(r.messages.size() + r.errorHeadlines.size(), 0);
     }
 
@@ -146,11 +155,12 @@ private slots:
         QVERIFY(makePictureTablesOld(pg));
 
         MessageRecorder r;
-        QVERIFY(MDL_Update_Schema());
+        QVERIFY(upgradeSchema());
         QCOMPARE(r.messages.size() + r.errorHeadlines.size(), 0);
-        QCOMPARE(MDL_Find_Data(QStringLiteral("SELECT marker FROM V_D_Varede")).toInt(), 1);
-        QVERIFY(currentDialect().hasColumn(DB_Con(), QStringLiteral("D_V_PIC"), QStringLiteral("Pic_Dir")));
-        QCOMPARE(versionDate(), Schema_Date_Current);
+        QCOMPARE(queryValue(QStringLiteral("SELECT marker FROM V_D_Varede")).toInt(), 1);
+        QVERIFY(
+            currentDialect().hasColumn(mainDatabase(), QStringLiteral("D_V_PIC"), QStringLiteral("Pic_Dir")));
+        QCOMPARE(versionDate(), SchemaDateCurrent);
     }
 
     void failedStageKeepsItsDate_data() { addEngineRows(); }
@@ -163,11 +173,12 @@ private slots:
         QVERIFY(sql(QStringLiteral("DROP TABLE D_PIC_TMP")));
 
         MessageRecorder r;
-        QVERIFY(MDL_Update_Schema());
+        QVERIFY(upgradeSchema());
         QCOMPARE(r.errorHeadlines.size(), 1);
-        QCOMPARE(versionDate(), Schema_Date_2);
+        QCOMPARE(versionDate(), SchemaDateSecond);
         // Nothing of the failed stage stays half done.
-        QVERIFY(!currentDialect().hasColumn(DB_Con(), QStringLiteral("D_Setting"), QStringLiteral("Pic_Dir")));
+        QVERIFY(!currentDialect().hasColumn(mainDatabase(), QStringLiteral("D_Setting"),
+                                            QStringLiteral("Pic_Dir")));
     }
 
     void sameVersionChangesNothing_data() { addEngineRows(); }
@@ -176,12 +187,12 @@ private slots:
         QFETCH(QString, engine);
         QString why;
         REQUIRE(openTestDatabase(engine, &why), why);
-        const QString stamp = MDL_Find_Data(QStringLiteral("SELECT DT_UP FROM Version")).toString();
+        const QString stamp = queryValue(QStringLiteral("SELECT DT_UP FROM Version")).toString();
         MessageRecorder r;
-        QVERIFY(MDL_Update_Schema());
+        QVERIFY(upgradeSchema());
         QCOMPARE(r.messages.size() + r.errorHeadlines.size(), 0);
-        QCOMPARE(MDL_Find_Data(QStringLiteral("SELECT DT_UP FROM Version")).toString(), stamp);
-        QCOMPARE(versionDate(), Schema_Date_Current);
+        QCOMPARE(queryValue(QStringLiteral("SELECT DT_UP FROM Version")).toString(), stamp);
+        QCOMPARE(versionDate(), SchemaDateCurrent);
     }
 
     void duplicateShortcutsGiveWayToTheKey_data() { addEngineRows(); }
@@ -192,19 +203,19 @@ private slots:
         REQUIRE(openTestDatabase(engine, &why), why);
         QVERIFY(sql(QStringLiteral("DROP INDEX UQ_User_SC_ID_U_Index_Sc")));
         QVERIFY(sql(QStringLiteral("INSERT INTO PUser (Code_U, Name_U) VALUES (5, 'u')")));
-        const QVariant id = MDL_Find_Data(QStringLiteral("SELECT ID_U FROM PUser"));
+        const QVariant id = queryValue(QStringLiteral("SELECT ID_U FROM PUser"));
         const QString add = QStringLiteral("INSERT INTO User_SC (ID_U, Index_Sc, Caption) VALUES (?, ?, ?)");
-        QVERIFY(MDL_Command_Recordset(add, {id, 3, QStringLiteral("first")}));
-        QVERIFY(MDL_Command_Recordset(add, {id, 3, QStringLiteral("second")}));
-        QVERIFY(MDL_Command_Recordset(add, {id, 4, QStringLiteral("other")}));
+        QVERIFY(execCommand(add, {id, 3, QStringLiteral("first")}));
+        QVERIFY(execCommand(add, {id, 3, QStringLiteral("second")}));
+        QVERIFY(execCommand(add, {id, 4, QStringLiteral("other")}));
 
         MessageRecorder r;
-        QVERIFY(MDL_Update_Schema());
+        QVERIFY(upgradeSchema());
         QCOMPARE(r.messages.size() + r.errorHeadlines.size(), 0);
-        QCOMPARE(MDL_Find_Data(QStringLiteral("SELECT count(*) FROM User_SC")).toInt(), 2);
-        QCOMPARE(MDL_Find_Data(QStringLiteral("SELECT Caption FROM User_SC WHERE Index_Sc = 3")).toString(),
+        QCOMPARE(queryValue(QStringLiteral("SELECT count(*) FROM User_SC")).toInt(), 2);
+        QCOMPARE(queryValue(QStringLiteral("SELECT Caption FROM User_SC WHERE Index_Sc = 3")).toString(),
                  QStringLiteral("first"));
-        QVERIFY(!MDL_Command_Recordset(add, {id, 4, QStringLiteral("again")}));
+        QVERIFY(!execCommand(add, {id, 4, QStringLiteral("again")}));
         QCOMPARE(r.messages.size(), 1);
     }
 
@@ -234,10 +245,10 @@ private slots:
         REQUIRE(openTestDatabase(engine, &why), why);
         QVERIFY(sql(QStringLiteral("UPDATE Version SET Version = '1.0.10'")));
         QVERIFY(sql(QStringLiteral("UPDATE Version SET Version = '99.0.0'")));
-        Full_Rights = fullRights;
+        Session::fullRights = fullRights;
         MessageRecorder r;
         r.answers = {answer};
-        QCOMPARE(MDL_Update_Schema(), goesOn);
+        QCOMPARE(upgradeSchema(), goesOn);
         QCOMPARE(r.messages.size(), questions);
         if (questions) {
             QCOMPARE(r.messages.constFirst().type, 2);
@@ -245,7 +256,8 @@ private slots:
             QCOMPARE(r.messages.constFirst().prompt,
                      QStringLiteral("نسخه نرم افزار شما قديمي تر از بانك اطلاعاتي شماست آيا ادامه مي دهيد؟"));
         }
-        QCOMPARE(MDL_Find_Data(QStringLiteral("SELECT Version FROM Version")).toString(), QStringLiteral("99.0.0"));
+        QCOMPARE(queryValue(QStringLiteral("SELECT Version FROM Version")).toString(),
+                 QStringLiteral("99.0.0"));
     }
 };
 

@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 
 #include "Connection.h"
-#include "Globals.h"
 #include "Paths.h"
+#include "Session.h"
 #include "UiHooks.h"
 
 #include <QDir>
@@ -39,7 +39,7 @@ void initTestEnvironment()
     qputenv("VELOR_MACHINE_CONFIG", (root + QStringLiteral("/machine/Machine.conf")).toUtf8());
     QDir().mkpath(root + QStringLiteral("/home"));
     setHomeFolderOverride(root + QStringLiteral("/home"));
-    resetGlobals();
+    resetSession();
 }
 
 QString testHome()
@@ -66,24 +66,24 @@ bool psqlAvailable(QString *why)
 
 bool selectEngine(const QString &engine, QString *why)
 {
-    closeSharedConnection();
-    resetGlobals();
-    Data_Path = QDir::toNativeSeparators(testHome() + QStringLiteral("/Data/"));
+    closeMainConnection();
+    resetSession();
+    Session::dataFolder = QDir::toNativeSeparators(testHome() + QStringLiteral("/Data/"));
     const QString suffix = QUuid::createUuid().toString(QUuid::Id128).left(12);
     if (engine == QLatin1String("psql")) {
         if (!psqlAvailable(why))
             return false;
-        Db_Engine = Engine::Psql;
-        Server_Name = qEnvironmentVariable("VELOR_TEST_PG_HOST") + QLatin1Char(':') +
-                      qEnvironmentVariable("VELOR_TEST_PG_PORT");
-        SQL_User = qEnvironmentVariable("VELOR_TEST_PG_USER");
-        SQL_Password = qEnvironmentVariable("VELOR_TEST_PG_PASSWORD");
-        DB_Name = QStringLiteral("e_tamsik_") + suffix;
-        currentPsqlDatabase() = DB_Name;
+        Session::engine = Engine::Psql;
+        Session::serverName = qEnvironmentVariable("VELOR_TEST_PG_HOST") + QLatin1Char(':') +
+                              qEnvironmentVariable("VELOR_TEST_PG_PORT");
+        Session::sqlUser = qEnvironmentVariable("VELOR_TEST_PG_USER");
+        Session::sqlPassword = qEnvironmentVariable("VELOR_TEST_PG_PASSWORD");
+        Session::databaseName = QStringLiteral("e_tamsik_") + suffix;
+        currentPsqlDatabase() = Session::databaseName;
     } else {
-        Db_Engine = Engine::Sqlite;
-        Server_Name = QStringLiteral("(local)\\NORVAK");
-        DB_Name = QStringLiteral("E_Tamsik_") + suffix;
+        Session::engine = Engine::Sqlite;
+        Session::serverName = QStringLiteral("(local)\\NORVAK");
+        Session::databaseName = QStringLiteral("E_Tamsik_") + suffix;
     }
     return true;
 }
@@ -93,7 +93,8 @@ bool openTestDatabase(const QString &engine, QString *why)
     if (!selectEngine(engine, why))
         return false;
     MessageRecorder quiet;
-    if (!MDL_Open_Connection(DB_Name, Server_Name, SQL_User, SQL_Password, QStringLiteral("\\"), DB_Name)) {
+    if (!openMainConnection(Session::databaseName, Session::serverName, Session::sqlUser,
+                            Session::sqlPassword, QStringLiteral("\\"), Session::databaseName)) {
         if (why)
             *why = QStringLiteral("opening the test database failed: ") +
                    (quiet.errorDetails.isEmpty() ? QString() : quiet.errorDetails.constLast()) +
@@ -105,7 +106,7 @@ bool openTestDatabase(const QString &engine, QString *why)
 
 void dropTestDatabase()
 {
-    closeSharedConnection();
+    closeMainConnection();
     if (currentPsqlDatabase().isEmpty())
         return;
     dropPsqlDatabase(currentPsqlDatabase());
@@ -150,7 +151,7 @@ MessageRecorder::~MessageRecorder()
 
 QStringList logLines(const QString &fileName)
 {
-    QFile f(QDir(Error_Path).filePath(fileName));
+    QFile f(QDir(Session::logFolder).filePath(fileName));
     if (!f.open(QIODevice::ReadOnly))
         return {};
     QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));

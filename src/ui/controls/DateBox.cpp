@@ -1,7 +1,7 @@
 #include "DateBox.h"
 
 #include "DateRules.h"
-#include "Z_Date.h"
+#include "SolarDateEdit.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -35,7 +35,8 @@ public:
 
 } // namespace
 
-DateBox::DateBox(Z_Date *field, int index, int maxLength) : QLineEdit(field), m_field(field), m_index(index)
+DateBox::DateBox(SolarDateEdit *field, int index, int maxLength)
+    : QLineEdit(field), m_field(field), m_index(index)
 {
     setObjectName(QStringLiteral("TxT_%1").arg(index));
     setMaxLength(maxLength);

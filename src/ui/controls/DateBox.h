@@ -1,16 +1,16 @@
 #pragma once
-// One of the three boxes of Z_Date. It hands what the field's rules need (keys, entering and
+// One of the three boxes of SolarDateEdit. It hands what the field's rules need (keys, entering and
 // leaving) to its field and takes only digits, whether typed, pasted or dropped.
 
 #include <QLineEdit>
 
-class Z_Date;
+class SolarDateEdit;
 
 class DateBox : public QLineEdit
 {
     Q_OBJECT
 public:
-    DateBox(Z_Date *field, int index, int maxLength);
+    DateBox(SolarDateEdit *field, int index, int maxLength);
     int index() const { return m_index; }
 
 protected:
@@ -22,7 +22,7 @@ protected:
 private:
     void typeCharacter(QKeyEvent *event, QChar c);
 
-    Z_Date *m_field;
+    SolarDateEdit *m_field;
     int m_index;
     int m_edgeKey = 0;
 };

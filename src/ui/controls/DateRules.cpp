@@ -36,7 +36,7 @@ QString completeYear(const QString &typed, int currentYear)
     } else if (!typed.isEmpty()) {
         year = leadingNumber(typed);
     }
-    if (year < Min_Date_Year)
+    if (year < MinDateYear)
         year = currentYear;
     return QString::number(year).rightJustified(4, QLatin1Char('0'));
 }

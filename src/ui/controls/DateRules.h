@@ -5,7 +5,7 @@
 #include <QStringView>
 
 // The lowest year the date field accepts.
-inline constexpr int Min_Date_Year = 1250;
+inline constexpr int MinDateYear = 1250;
 
 // The value of the leading digits of a text, as the calendar texts are read ("5/" gives 5,
 // "" gives 0); Persian and Arabic-Indic digits count as digits.
@@ -16,7 +16,7 @@ QChar latinDigit(QChar c);
 
 // The year box when it is left: empty becomes the current year; one to three digits become
 // the latest year ending in them that lies at most one year after the current year; a year
-// below Min_Date_Year becomes the current year.
+// below MinDateYear becomes the current year.
 QString completeYear(const QString &typed, int currentYear);
 
 // The month or day box when it is left: padded to two digits, empty and zero become "01".

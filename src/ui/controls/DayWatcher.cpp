@@ -1,6 +1,6 @@
 #include "DayWatcher.h"
 
-#include "MdlDate.h"
+#include "DateTexts.h"
 #include "SolarCalendar.h"
 
 #include <QDateTime>
@@ -32,7 +32,7 @@ void DayWatcher::checkNow()
     if (today == m_day)
         return;
     m_day = today;
-    Mdl_Today(true);
+    updateToday(true);
     armMidnight();
     emit dayChanged();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Keeps Date_Today current while the program runs: a program left open overnight must not
+// Keeps Session::today current while the program runs: a program left open overnight must not
 // propose yesterday's date for new letters.
 
 #include <QDate>
@@ -19,11 +19,11 @@ public:
     QDate day() const { return m_day; }
 
 public slots:
-    // When the calendar day has changed: runs Mdl_Today(true), then emits dayChanged.
+    // When the calendar day has changed: runs updateToday(true), then emits dayChanged.
     void checkNow();
 
 signals:
-    // Date_Today and Date_Today_Text already hold the new day.
+    // Session::today and Session::todayText already hold the new day.
     void dayChanged();
 
 private:

@@ -1,13 +1,13 @@
 #include "LookupEditDialog.h"
 
-#include "DataBank.h"
+#include "DataAccess.h"
 #include "ErrorReporter.h"
 #include "FormKeys.h"
-#include "Globals.h"
 #include "LookupField.h"
 #include "LookupQuery.h"
-#include "MdlGraphic.h"
 #include "SchemaDefinition.h"
+#include "Session.h"
+#include "Skins.h"
 #include "UiHooks.h"
 
 #include <QKeyEvent>
@@ -24,11 +24,11 @@ std::function<void(LookupEditDialog *)> &shownHook()
 }
 } // namespace
 
-LookupEditDialog::LookupEditDialog(const LookupSource &source, const QString &me_Caption, qint64 ID_AM,
-                                   qint64 Code_Data, QWidget *parent)
-    : QDialog(parent), m_source(source), m_parentCode(ID_AM), m_codeData(Code_Data)
+LookupEditDialog::LookupEditDialog(const LookupSource &source, const QString &caption, qint64 parentCode,
+                                   qint64 code, QWidget *parent)
+    : QDialog(parent), m_source(source), m_parentCode(parentCode), m_codeData(code)
 {
-    setWindowTitle(QStringLiteral("تعريف ") + me_Caption);
+    setWindowTitle(QStringLiteral("تعريف ") + caption);
 }
 
 void LookupEditDialog::finishSetup(const QList<QLineEdit *> &order, int needText, QPushButton *save,
@@ -39,11 +39,11 @@ void LookupEditDialog::finishSetup(const QList<QLineEdit *> &order, int needText
     m_cmdSave = save;
     for (QLineEdit *box : order)
         box->installEventFilter(this);
-    connect(save, &QPushButton::clicked, this, &LookupEditDialog::cmdSave_Click);
+    connect(save, &QPushButton::clicked, this, &LookupEditDialog::save);
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
     installFormKeys(this);
     setCancelRole(this, exit);
-    MDL_Apply_Skin(this, Skin_Form);
+    applySkin(this, Session::skin);
 
     if (m_codeData <= 0) {
         codeBox()->setText(QString::number(lookupNextCode(m_source)));
@@ -99,7 +99,7 @@ void LookupEditDialog::moveOn(int index)
     m_cmdSave->setFocus();
 }
 
-void LookupEditDialog::cmdSave_Click()
+void LookupEditDialog::save()
 {
     m_cmdSave->setFocus();
     if (!checkInput())
@@ -107,7 +107,7 @@ void LookupEditDialog::cmdSave_Click()
     const qint64 code = codeValue(codeBox()->text());
     // Child tables (streets of a region) have no key on the code itself: the check is ours.
     if (lookupCodeTaken(m_source, code, m_codeData)) {
-        MDL_MsgBox(Sentence::Duplicate, 0, App_Title);
+        messageBox(Sentence::Duplicate, 0, AppTitle);
         codeBox()->setFocus();
         return;
     }
@@ -121,13 +121,13 @@ void LookupEditDialog::cmdSave_Click()
     if (m_parentCode > 0 && rs.indexOf(QStringLiteral("ID_AM")) >= 0)
         rs.setField(QStringLiteral("ID_AM"), m_parentCode);
     // A table keyed by its own row number beside the code gets the next one.
-    if (const TableDef *table = findTable(m_source.Name_Fild);
+    if (const TableDef *table = findTable(m_source.table);
         isNew && table && table->primaryKey.size() == 1 &&
-        table->primaryKey.first().compare(m_source.Name_ID, Qt::CaseInsensitive) != 0) {
+        table->primaryKey.first().compare(m_source.keyColumn, Qt::CaseInsensitive) != 0) {
         const QString key = table->primaryKey.first();
-        rs.setField(key, MDL_Max_Data(key, m_source.Name_Fild, 1));
+        rs.setField(key, nextKey(key, m_source.table, 1));
     }
-    if (!MDL_Update_Recordset(rs))
+    if (!saveRecordset(rs))
         return;
     m_saved = code;
     accept();

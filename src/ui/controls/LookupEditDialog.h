@@ -21,13 +21,13 @@ public:
     // The code the row was saved with, 0 until it was.
     qint64 savedCode() const { return m_saved; }
 
-    void cmdSave_Click();
+    void save();
 
     // Tests: called once each dialog is on screen and active, while it waits for a person.
     static void setShownHook(std::function<void(LookupEditDialog *)> hook);
 
 protected:
-    LookupEditDialog(const LookupSource &source, const QString &me_Caption, qint64 ID_AM, qint64 Code_Data,
+    LookupEditDialog(const LookupSource &source, const QString &caption, qint64 parentCode, qint64 code,
                      QWidget *parent);
 
     // Called by the dialog once its boxes exist: `order` is the Enter order (the first

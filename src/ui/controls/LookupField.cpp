@@ -36,7 +36,7 @@ LookupField::LookupField(QWidget *parent) : QFrame(parent)
     m_code->setMaxLength(7);
     m_code->setAlignment(Qt::AlignCenter);
     makeDigitsOnly(m_code);
-    installTxTHighlight(m_code, true);
+    installFocusHighlight(m_code, true);
     m_title = new QLineEdit(this);
     m_title->setObjectName(QStringLiteral("TxTHesab"));
     m_title->setEnabled(false);
@@ -122,7 +122,7 @@ void LookupField::setBorderStyle(int style)
     relayout();
 }
 
-void LookupField::Clear()
+void LookupField::clear()
 {
     m_code->clear();
     m_title->clear();
@@ -132,7 +132,7 @@ void LookupField::lookUp()
 {
     const qint64 value = codeValue(m_code->text());
     if (value <= 0) {
-        Clear();
+        clear();
         return;
     }
     m_title->setText(findTitle(value).toString());
@@ -145,7 +145,7 @@ void LookupField::openList()
         return;
     m_code->setText(QString::number(code));
     lookUp();
-    emit KeyLost();
+    emit entryDone();
 }
 
 bool LookupField::handleKey(QWidget *part, int key, Qt::KeyboardModifiers modifiers)
@@ -161,7 +161,7 @@ bool LookupField::handleKey(QWidget *part, int key, Qt::KeyboardModifiers modifi
             openList();
         } else {
             lookUp();
-            emit KeyLost();
+            emit entryDone();
         }
         return true;
     case Qt::Key_F4:

@@ -1,5 +1,6 @@
 #pragma once
-// What Z_Select and Z_SH share: a code the user types, the title looked up beside it and a
+// What TableLookupField and RecordLookupField share: a code the user types, the title looked up beside it and
+// a
 // "..." button for the list. From the right: caption, code box, title box, button.
 // The parts carry the names the forms know: Label1, TxT_0, TxTHesab, CmdFindB_0.
 
@@ -13,11 +14,11 @@ class QPushButton;
 class LookupField : public QFrame
 {
     Q_OBJECT
-    Q_PROPERTY(QString z_Caption READ caption WRITE setCaption)
-    Q_PROPERTY(QString z_Filde_Name READ tableName WRITE setTableName)
-    Q_PROPERTY(QString z_ID_Name READ keyColumn WRITE setKeyColumn)
-    Q_PROPERTY(QString z_Name_Name READ titleColumn WRITE setTitleColumn)
-    Q_PROPERTY(QString z_ID READ id WRITE setId)
+    Q_PROPERTY(QString caption READ caption WRITE setCaption)
+    Q_PROPERTY(QString tableName READ tableName WRITE setTableName)
+    Q_PROPERTY(QString keyColumn READ keyColumn WRITE setKeyColumn)
+    Q_PROPERTY(QString titleColumn READ titleColumn WRITE setTitleColumn)
+    Q_PROPERTY(QString id READ id WRITE setId)
     Q_PROPERTY(QString Text READ text WRITE setText)
     // The input check reads a control's "text": for a lookup field that is its title.
     Q_PROPERTY(QString text READ text STORED false)
@@ -47,7 +48,7 @@ public:
     void setBorderStyle(int style);
 
     // Empties the code box and the title box.
-    Q_INVOKABLE void Clear();
+    Q_INVOKABLE void clear();
 
     // The list, as the "..." button opens it.
     void openList();
@@ -64,7 +65,7 @@ public:
 
 signals:
     // Enter in a code box that is not empty, and after a pick from the list.
-    void KeyLost();
+    void entryDone();
 
 protected:
     explicit LookupField(QWidget *parent);

@@ -1,6 +1,6 @@
 #include "LookupQuery.h"
 
-#include "DataBank.h"
+#include "DataAccess.h"
 #include "ErrorReporter.h"
 #include "PersianText.h"
 
@@ -67,10 +67,10 @@ bool checked(const LookupSource &source, const char *procedure)
 {
     if (source.isValid())
         return true;
-    MDL_Error(Active_Form, QStringLiteral("0"),
-              QStringLiteral("Lookup source is not plain names with matching values: %1.%2/%3")
-                  .arg(source.Name_Fild, source.Name_ID, source.Name_Name),
-              QString::fromLatin1(procedure));
+    reportFailure(Session::activeForm, QStringLiteral("0"),
+                  QStringLiteral("Lookup source is not plain names with matching values: %1.%2/%3")
+                      .arg(source.table, source.keyColumn, source.titleColumn),
+                  QString::fromLatin1(procedure));
     return false;
 }
 
@@ -81,9 +81,9 @@ QVariant lookupTitle(const LookupSource &source, qint64 code)
     if (code <= 0 || !checked(source, "lookupTitle"))
         return {};
     const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                            .arg(source.Name_Name, source.Name_Fild, source.Name_ID) +
-                        source.SQL_Plus;
-    return MDL_Find_Data(sql, QVariantList{code} + source.SQL_Plus_Values);
+                            .arg(source.titleColumn, source.table, source.keyColumn) +
+                        source.extraCondition;
+    return queryValue(sql, QVariantList{code} + source.extraValues);
 }
 
 bool lookupCodeTaken(const LookupSource &source, qint64 code, qint64 exceptCode)
@@ -91,17 +91,17 @@ bool lookupCodeTaken(const LookupSource &source, qint64 code, qint64 exceptCode)
     if (!checked(source, "lookupCodeTaken"))
         return false;
     const QString sql = QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ? AND %2 <> ?")
-                            .arg(source.Name_Fild, source.Name_ID) +
-                        source.SQL_Plus;
-    return MDL_Find_Data(sql, QVariantList{code, exceptCode} + source.SQL_Plus_Values).toLongLong() > 0;
+                            .arg(source.table, source.keyColumn) +
+                        source.extraCondition;
+    return queryValue(sql, QVariantList{code, exceptCode} + source.extraValues).toLongLong() > 0;
 }
 
 qint64 lookupNextCode(const LookupSource &source)
 {
     if (!checked(source, "lookupNextCode"))
         return 1;
-    return MDL_Max_Data(source.Name_ID, source.Name_Fild, 1,
-                        source.Name_ID + QStringLiteral(" > 0") + source.SQL_Plus, source.SQL_Plus_Values)
+    return nextKey(source.keyColumn, source.table, 1,
+                   source.keyColumn + QStringLiteral(" > 0") + source.extraCondition, source.extraValues)
         .toLongLong();
 }
 
@@ -110,18 +110,18 @@ bool lookupOpenRow(const LookupSource &source, qint64 code, Recordset &rs)
     if (!checked(source, "lookupOpenRow"))
         return false;
     const QString sql =
-        QStringLiteral("SELECT * FROM %1 WHERE %2 = ? AND %2 > 0").arg(source.Name_Fild, source.Name_ID) +
-        source.SQL_Plus;
-    return MDL_Open_Recordset(rs, sql, QVariantList{code} + source.SQL_Plus_Values, 1);
+        QStringLiteral("SELECT * FROM %1 WHERE %2 = ? AND %2 > 0").arg(source.table, source.keyColumn) +
+        source.extraCondition;
+    return openRecordset(rs, sql, QVariantList{code} + source.extraValues, 1);
 }
 
 bool lookupDelete(const LookupSource &source, qint64 code, const QString &title)
 {
     if (!checked(source, "lookupDelete"))
         return false;
-    const QString sql =
-        QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(source.Name_Fild, source.Name_ID) + source.SQL_Plus;
-    return MDL_Delete_Recordset(title, sql, QVariantList{code} + source.SQL_Plus_Values);
+    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(source.table, source.keyColumn) +
+                        source.extraCondition;
+    return confirmAndDelete(title, sql, QVariantList{code} + source.extraValues);
 }
 
 QString titleSearchCondition(const QString &column, const QString &text, Engine engine, QVariant *value)
@@ -138,10 +138,10 @@ LookupQuery::LookupQuery(const LookupSource &source) : m_source(source) {}
 
 QString LookupQuery::condition(QVariantList *values) const
 {
-    QString where = m_source.Name_ID + QStringLiteral(" > 0") + m_source.SQL_Plus;
-    *values = m_source.SQL_Plus_Values;
+    QString where = m_source.keyColumn + QStringLiteral(" > 0") + m_source.extraCondition;
+    *values = m_source.extraValues;
     QVariant pattern;
-    const QString search = titleSearchCondition(m_source.Name_Name, m_search, Db_Engine, &pattern);
+    const QString search = titleSearchCondition(m_source.titleColumn, m_search, Session::engine, &pattern);
     if (!search.isEmpty()) {
         where += QStringLiteral(" AND ") + search;
         values->append(pattern);
@@ -153,14 +153,14 @@ QString LookupQuery::orderKey() const
 {
     // A missing title sorts as an empty one on both engines; SQLite needs the collation
     // named because COALESCE drops the column's own.
-    const QString key = QStringLiteral("COALESCE(%1, '')").arg(m_source.Name_Name);
-    return Db_Engine == Engine::Psql ? key : key + QStringLiteral(" COLLATE PERSIAN");
+    const QString key = QStringLiteral("COALESCE(%1, '')").arg(m_source.titleColumn);
+    return Session::engine == Engine::Psql ? key : key + QStringLiteral(" COLLATE PERSIAN");
 }
 
 bool LookupQuery::read(const QString &sql, const QVariantList &values, QList<Row> *rows) const
 {
     Recordset rs;
-    if (!MDL_Open_Recordset(rs, sql, values))
+    if (!openRecordset(rs, sql, values))
         return false;
     rows->reserve(rs.recordCount());
     for (rs.moveFirst(); !rs.eof(); rs.moveNext())
@@ -176,16 +176,16 @@ bool LookupQuery::fetch(int offset, int limit, QList<Row> *rows) const
     QVariantList values;
     const QString sql =
         QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 ORDER BY %5, %1 LIMIT ? OFFSET ?")
-            .arg(m_source.Name_ID, m_source.Name_Name, m_source.Name_Fild, condition(&values), orderKey());
+            .arg(m_source.keyColumn, m_source.titleColumn, m_source.table, condition(&values), orderKey());
     return read(sql, values << limit << offset, rows);
 }
 
 QVariant LookupQuery::keyOf(qint64 code, const QString &where, const QVariantList &values) const
 {
     // Found through the table's key: no scan.
-    return MDL_Find_Data(QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND %4 = ?")
-                             .arg(orderKey(), m_source.Name_Fild, where, m_source.Name_ID),
-                         values + QVariantList{code});
+    return queryValue(QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND %4 = ?")
+                          .arg(orderKey(), m_source.table, where, m_source.keyColumn),
+                      values + QVariantList{code});
 }
 
 bool LookupQuery::fetchFrom(qint64 code, int limit, QList<Row> *rows) const
@@ -201,7 +201,7 @@ bool LookupQuery::fetchFrom(qint64 code, int limit, QList<Row> *rows) const
     const QString sql =
         QStringLiteral(
             "SELECT %1, %2 FROM %3 WHERE %4 AND (%5 > ? OR (%5 = ? AND %1 >= ?)) ORDER BY %5, %1 LIMIT ?")
-            .arg(m_source.Name_ID, m_source.Name_Name, m_source.Name_Fild, where, orderKey());
+            .arg(m_source.keyColumn, m_source.titleColumn, m_source.table, where, orderKey());
     return read(sql, values << key << key << code << limit, rows);
 }
 
@@ -215,6 +215,6 @@ int LookupQuery::positionOf(qint64 code) const
     if (!key.isValid())
         return -1;
     const QString sql = QStringLiteral("SELECT count(*) FROM %1 WHERE %2 AND (%3 < ? OR (%3 = ? AND %4 < ?))")
-                            .arg(m_source.Name_Fild, where, orderKey(), m_source.Name_ID);
-    return MDL_Find_Data(sql, values + QVariantList{key, key, code}).toInt();
+                            .arg(m_source.table, where, orderKey(), m_source.keyColumn);
+    return queryValue(sql, values + QVariantList{key, key, code}).toInt();
 }

@@ -3,8 +3,8 @@
 // from the LookupSource; codes, the extra condition's values and the search text are bound.
 // Lists run in Persian alphabetical order of the title and are read a page at a time.
 
-#include "Globals.h"
 #include "LookupSource.h"
+#include "Session.h"
 
 #include <QList>
 #include <QString>

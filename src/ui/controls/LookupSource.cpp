@@ -5,8 +5,8 @@
 bool LookupSource::isValid() const
 {
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    for (const QString *name : {&Name_Fild, &Name_ID, &Name_Name})
+    for (const QString *name : {&table, &keyColumn, &titleColumn})
         if (!identifier.match(*name).hasMatch())
             return false;
-    return SQL_Plus.count(QLatin1Char('?')) == SQL_Plus_Values.size();
+    return extraCondition.count(QLatin1Char('?')) == extraValues.size();
 }

@@ -7,13 +7,13 @@
 
 struct LookupSource
 {
-    QString Name_Fild; // the table
-    QString Name_ID;   // its key column
-    QString Name_Name; // its title column
+    QString table;       // the table
+    QString keyColumn;   // its key column
+    QString titleColumn; // its title column
     // Appended to every statement: empty, or a clause that begins with a space and a
-    // connective (" AND ID_AM = ?"), one "?" per value in SQL_Plus_Values.
-    QString SQL_Plus;
-    QVariantList SQL_Plus_Values;
+    // connective (" AND ID_AM = ?"), one "?" per value in extraValues.
+    QString extraCondition;
+    QVariantList extraValues;
 
     // The three names are identifiers and the clause has as many placeholders as values.
     bool isValid() const;

@@ -1,10 +1,10 @@
 #include "FormFramework.h"
 
 #include "FormKeys.h"
-#include "Globals.h"
 #include "InputLanguage.h"
 #include "Notice.h"
 #include "Rights.h"
+#include "Session.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -21,7 +21,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTextEdit>
-
 #include <algorithm>
 
 namespace {
@@ -29,9 +28,9 @@ namespace {
 BrowserOpener browserOpener = nullptr;
 ChartOpener chartOpener = nullptr;
 
-const char *const toggledSingles[] = {"cmdEdit", "cmdNew", "cmdSave", "cmdDelete", "cmdCancel", "cmdExit",
+const char *const toggledSingles[] = {"cmdEdit",  "cmdNew",   "cmdSave", "cmdDelete",  "cmdCancel", "cmdExit",
                                       "cmdPrint", "cmdSEdit", "cmdSNew", "cmdSDelete", "MSH"};
-const char *const toggledArrays[] = {"TxT",     "Z_Date",   "Combox",   "CheBox", "ChBox", "PicI",
+const char *const toggledArrays[] = {"TxT",      "Z_Date",  "Combox",   "CheBox", "ChBox", "PicI",
                                      "FrameMNU", "Z_Price", "Z_Select", "Z_SH",   "Z_Add", "Z_Meli"};
 // Fields made of inner boxes: whatever names those boxes carry belong to the field.
 const char *const compositeFields[] = {"Z_Date", "Z_Select", "Z_SH", "Z_Add", "Z_Price", "Z_Meli"};
@@ -42,8 +41,8 @@ bool insideCompositeField(QWidget *w, QWidget *form)
         const QString n = p->objectName();
         for (const char *c : compositeFields) {
             const QLatin1String prefix(c);
-            if (n.size() > prefix.size() + 1 && n.startsWith(prefix) && n.at(prefix.size()) == QLatin1Char('_') &&
-                n.at(prefix.size() + 1).isDigit())
+            if (n.size() > prefix.size() + 1 && n.startsWith(prefix) &&
+                n.at(prefix.size()) == QLatin1Char('_') && n.at(prefix.size() + 1).isDigit())
                 return true;
         }
     }
@@ -72,7 +71,7 @@ void clearControl(const QString &array, QWidget *w)
         else
             w->setProperty("text", QString());
     } else if (array == QLatin1String("Z_Date")) {
-        w->setProperty("Text", Date_Today);
+        w->setProperty("Text", Session::today);
     } else if (array == QLatin1String("Combox")) {
         if (auto *c = qobject_cast<QComboBox *>(w)) {
             c->setCurrentIndex(-1);
@@ -91,7 +90,7 @@ void clearControl(const QString &array, QWidget *w)
     } else if (array == QLatin1String("Z_Price") || array == QLatin1String("Z_Meli")) {
         w->setProperty("Text", QString());
     } else {
-        QMetaObject::invokeMethod(w, "Clear", Qt::DirectConnection);
+        QMetaObject::invokeMethod(w, "clear", Qt::DirectConnection);
     }
 }
 
@@ -108,9 +107,9 @@ public:
     {
         auto *w = static_cast<QWidget *>(watched);
         if (event->type() == QEvent::FocusIn)
-            Mdl_TxT_Focus(w, m_bold);
+            highlightFocusedBox(w, m_bold);
         else if (event->type() == QEvent::FocusOut)
-            Mdl_TxT_Lost(w);
+            unhighlightBox(w);
         return false;
     }
 
@@ -146,7 +145,7 @@ public:
         QChar c = k->text().at(0);
         if (c.unicode() <= 26 || c.category() == QChar::Other_Control)
             return false;
-        Mdl_Digits(c);
+        filterDigitKey(c);
         if (c.isNull())
             return true;
         if (c != k->text().at(0)) {
@@ -195,7 +194,7 @@ QWidget *namedControl(QWidget *form, const QString &name)
     return nullptr;
 }
 
-void Mdl_Obj_Toggle(QWidget *form)
+void toggleEditState(QWidget *form)
 {
     if (!form)
         return;
@@ -214,11 +213,12 @@ void Mdl_Obj_Toggle(QWidget *form)
         setCancelRole(form, exit);
 
     const QList<QWidget *> boxes = controlArray(form, QStringLiteral("TxT"));
-    if (!boxes.isEmpty() && boxes.first()->objectName() == QLatin1String("TxT_0") && boxes.first()->isEnabled())
+    if (!boxes.isEmpty() && boxes.first()->objectName() == QLatin1String("TxT_0") &&
+        boxes.first()->isEnabled())
         boxes.first()->setFocus(Qt::OtherFocusReason);
 }
 
-void Mdl_Obj_Clear(QWidget *form)
+void clearFields(QWidget *form)
 {
     if (!form)
         return;
@@ -229,13 +229,13 @@ void Mdl_Obj_Clear(QWidget *form)
     }
 }
 
-bool Mdl_Form_Show(QWidget *form, bool modal, bool checkRights)
+bool showForm(QWidget *form, bool modal, bool checkRights)
 {
     if (!form)
         return false;
-    if (checkRights && !Mdl_User_Form(form->objectName()))
+    if (checkRights && !userMayOpen(form->objectName()))
         return false;
-    MDL_Send_Notice(1, form->windowTitle());
+    sendNotice(1, form->windowTitle());
     auto *dialog = qobject_cast<QDialog *>(form);
     if (modal && dialog) {
         dialog->exec();
@@ -245,14 +245,14 @@ bool Mdl_Form_Show(QWidget *form, bool modal, bool checkRights)
         form->show();
     }
     // The shortcut bar takes the keys again once start-up is over (the login is not).
-    if (!Date_Today.isEmpty())
-        if (auto *main = qobject_cast<QWidget *>(Main_Form.data()))
+    if (!Session::today.isEmpty())
+        if (auto *main = qobject_cast<QWidget *>(Session::mainForm.data()))
             if (QWidget *bar = main->findChild<QWidget *>(QStringLiteral("MDI_SCT_0")))
                 bar->setFocus(Qt::OtherFocusReason);
     return true;
 }
 
-void Mdl_Form_Close(QWidget *form)
+void closeForm(QWidget *form)
 {
     if (!form)
         return;
@@ -262,11 +262,11 @@ void Mdl_Form_Close(QWidget *form)
     }
 }
 
-void Mdl_Form_Activate(QWidget *form, QWidget *control)
+void activateForm(QWidget *form, QWidget *control)
 {
     if (!form)
         return;
-    Active_Form = form;
+    Session::activeForm = form;
     if (QWidget *last = form->focusWidget())
         last->setFocus(Qt::OtherFocusReason);
     if (control && control->isEnabled())
@@ -289,22 +289,23 @@ void setFileOpenHook(std::function<QString(const QString &, const QString &, con
     fileAnswer() = std::move(hook);
 }
 
-QString Mdl_File_Open(QWidget *parent, const QString &name, const QString &filter, const QString &title,
-                      const QString &folder)
+QString chooseFileToOpen(QWidget *parent, const QString &name, const QString &filter, const QString &title,
+                         const QString &folder)
 {
-    const QString caption = title.isEmpty() ? Program_Title : title;
+    const QString caption = title.isEmpty() ? ProgramTitle : title;
     QString start = folder;
-    if (!start.isEmpty() && !name.isEmpty() && !start.endsWith(QLatin1Char('/')) && !start.endsWith(QLatin1Char('\\')))
+    if (!start.isEmpty() && !name.isEmpty() && !start.endsWith(QLatin1Char('/')) &&
+        !start.endsWith(QLatin1Char('\\')))
         start += QLatin1Char('/');
     start += name;
     if (fileAnswer())
         return fileAnswer()(caption, start, filter);
     // File names are Latin more often than not.
     const int layout = InputLanguage::instance().layout();
-    Mdl_Keyboard(2);
+    setKeyboardLayout(2);
     const QString chosen = QFileDialog::getOpenFileName(parent, caption, start, filter, nullptr,
                                                         QFileDialog::DontUseNativeDialog);
-    Mdl_Keyboard(layout);
+    setKeyboardLayout(layout);
     return chosen;
 }
 
@@ -313,9 +314,9 @@ void setBrowserOpener(BrowserOpener opener)
     browserOpener = opener;
 }
 
-QString Mdl_Show_Browser(int kind, bool selectable, bool showSave)
+QString showBrowser(int kind, bool selectable, bool showSave)
 {
-    if (!Mdl_User_Browse(kind) || !browserOpener)
+    if (!userMayBrowse(kind) || !browserOpener)
         return QString();
     const QString chosen = browserOpener(kind, selectable, showSave);
     return selectable ? chosen : QString();
@@ -326,16 +327,16 @@ void setChartOpener(ChartOpener opener)
     chartOpener = opener;
 }
 
-void Mdl_Show_Chart(int kind, const QString &text)
+void showChart(int kind, const QString &text)
 {
-    if (!Mdl_Can_Report())
+    if (!canReport())
         return;
     if (chartOpener)
         chartOpener(kind, text);
 }
 
-QString Mdl_Split(const QString &text, const QString &delimiter, const QString &prefix, const QString &separator,
-                  bool numeric, QVariantList &values)
+QString splitCondition(const QString &text, const QString &delimiter, const QString &prefix,
+                       const QString &separator, bool numeric, QVariantList &values)
 {
     if (text.isEmpty())
         return QString();
@@ -369,8 +370,9 @@ QPushButton *standardButton(QWidget *form, const char *name)
     {
         const char *name;
         const char *caption;
-    } captions[] = {{"cmdNew", "جديد"},   {"cmdEdit", "اصلاح"}, {"cmdSave", "ذخيره"},   {"cmdDelete", "حذف"},
-                    {"cmdCancel", "انصراف"}, {"cmdExit", "خروج"}, {"cmdPrint", "چاپ"}, {"cmdSelect", "انتخاب"}};
+    } captions[] = {{"cmdNew", "جديد"},   {"cmdEdit", "اصلاح"},    {"cmdSave", "ذخيره"},
+                    {"cmdDelete", "حذف"}, {"cmdCancel", "انصراف"}, {"cmdExit", "خروج"},
+                    {"cmdPrint", "چاپ"},  {"cmdSelect", "انتخاب"}};
     QString caption;
     for (const auto &c : captions)
         if (qstrcmp(c.name, name) == 0)
@@ -410,7 +412,7 @@ QLabel *fieldLabel(const QString &caption, QWidget *buddy, QWidget *parent)
     return l;
 }
 
-void Mdl_TxT_Focus(QWidget *textBox, bool bold)
+void highlightFocusedBox(QWidget *textBox, bool bold)
 {
     if (!textBox)
         return;
@@ -421,7 +423,7 @@ void Mdl_TxT_Focus(QWidget *textBox, bool bold)
                                      .arg(bold ? QStringLiteral(" font-weight: bold;") : QString()));
 }
 
-void Mdl_TxT_Lost(QWidget *textBox)
+void unhighlightBox(QWidget *textBox)
 {
     if (!textBox)
         return;
@@ -430,13 +432,14 @@ void Mdl_TxT_Lost(QWidget *textBox)
     textBox->setStyleSheet(cls + QStringLiteral(":enabled{background-color: white; font-weight: normal;}"));
 }
 
-void installTxTHighlight(QWidget *textBox, bool bold)
+void installFocusHighlight(QWidget *textBox, bool bold)
 {
-    if (textBox && !textBox->findChild<QObject *>(QStringLiteral("velorHighlighter"), Qt::FindDirectChildrenOnly))
+    if (textBox &&
+        !textBox->findChild<QObject *>(QStringLiteral("velorHighlighter"), Qt::FindDirectChildrenOnly))
         new Highlighter(textBox, bold);
 }
 
-void Mdl_Digits(QChar &keyChar)
+void filterDigitKey(QChar &keyChar)
 {
     const char16_t u = keyChar.unicode();
     if (u <= 26)
@@ -461,7 +464,7 @@ QString digitsOnly(const QString &text)
     for (QChar c : text) {
         if (c.unicode() <= 26)
             continue;
-        Mdl_Digits(c);
+        filterDigitKey(c);
         if (!c.isNull())
             out += c;
     }

@@ -4,14 +4,14 @@
 //
 // Recognised objectNames (a name a form lacks is skipped): the single controls cmdNew,
 // cmdEdit, cmdSave, cmdDelete, cmdCancel, cmdExit, cmdPrint, cmdSNew, cmdSEdit, cmdSDelete,
-// MSH; and the arrays NAME_0, NAME_1, ... of TxT, Z_Date, Combox, CheBox, ChBox, PicI,
-// FrameMNU, Z_Price, Z_Select, Z_SH, Z_Add, Z_Meli (gaps in the numbering are allowed).
+// MSH; and the arrays NAME_0, NAME_1, ... of TxT, SolarDateEdit, Combox, CheBox, ChBox, PicI,
+// FrameMNU, AmountEdit, TableLookupField, RecordLookupField, AddressField, NationalIdEdit (gaps in the
+// numbering are allowed).
 
 #include <QList>
 #include <QString>
 #include <QVariantList>
 #include <QWidget>
-
 #include <functional>
 #include <initializer_list>
 
@@ -25,49 +25,50 @@ QWidget *namedControl(QWidget *form, const QString &name);
 
 // Flips the enabled state of every recognised control, moves the cancel role between
 // cmdCancel and cmdExit, and focuses TxT_0 when it is enabled.
-void Mdl_Obj_Toggle(QWidget *form);
+void toggleEditState(QWidget *form);
 
 // Empties the fields: texts empty, dates today, lists without selection, boxes unticked,
-// pictures removed, lookup fields cleared (their Clear slot).
-void Mdl_Obj_Clear(QWidget *form);
+// pictures removed, lookup fields cleared (their clear slot).
+void clearFields(QWidget *form);
 
 // Rights check of the form's objectName (when asked), notice 1 with its caption, then
 // shown (modally: exec). False when refused.
-bool Mdl_Form_Show(QWidget *form, bool modal = true, bool checkRights = true);
+bool showForm(QWidget *form, bool modal = true, bool checkRights = true);
 
 // Closes the form; a form that refuses to close gets the focus instead.
-void Mdl_Form_Close(QWidget *form);
+void closeForm(QWidget *form);
 
-// Active_Form := form; the focus back to the control that had it, then to `control`, then
+// Session::activeForm := form; the focus back to the control that had it, then to `control`, then
 // to the grid MSH when it has rows.
-void Mdl_Form_Activate(QWidget *form, QWidget *control = nullptr);
+void activateForm(QWidget *form, QWidget *control = nullptr);
 
-// The printer dialog frmPrint: true when the user chose to print; `title` in and out.
-bool Mdl_Print_Ask(QWidget *form, QString &title);
+// The printer dialog PrinterDialog: true when the user chose to print; `title` in and out.
+bool askPrinter(QWidget *form, QString &title);
 
 // An Open file dialog; empty when cancelled. An empty title means the program's title.
-QString Mdl_File_Open(QWidget *parent, const QString &name, const QString &filter, const QString &title,
-                      const QString &folder);
+QString chooseFileToOpen(QWidget *parent, const QString &name, const QString &filter, const QString &title,
+                         const QString &folder);
 // Tests answer the file dialog: (title, start path, filter) -> chosen file or empty.
-void setFileOpenHook(std::function<QString(const QString &title, const QString &start, const QString &filter)> hook);
+void setFileOpenHook(
+    std::function<QString(const QString &title, const QString &start, const QString &filter)> hook);
 
 // The record browser of `kind` (1 incoming, 2 outgoing, 3 correspondents, 4 templates);
 // the chosen code when selectable, otherwise empty. Until the browser is installed it
 // opens nothing and returns empty.
 using BrowserOpener = QString (*)(int kind, bool selectable, bool showSave);
 void setBrowserOpener(BrowserOpener opener);
-QString Mdl_Show_Browser(int kind, bool selectable, bool showSave);
+QString showBrowser(int kind, bool selectable, bool showSave);
 
 // The chart window with the request kind/text (after the report right).
 using ChartOpener = void (*)(int kind, const QString &text);
 void setChartOpener(ChartOpener opener);
-void Mdl_Show_Chart(int kind, const QString &text);
+void showChart(int kind, const QString &text);
 
 // Splits `text` at `delimiter`: the parts go into `values` (numbers when numeric), and the
 // result is the condition "prefix = ?" joined by `separator`, one placeholder per part.
 // An empty text gives an empty condition and leaves `values` as it was.
-QString Mdl_Split(const QString &text, const QString &delimiter, const QString &prefix, const QString &separator,
-                  bool numeric, QVariantList &values);
+QString splitCondition(const QString &text, const QString &delimiter, const QString &prefix,
+                       const QString &separator, bool numeric, QVariantList &values);
 
 // A field caption as designed (":كد", the colon next to the box): shown left to right as a
 // whole, so that the colon stays on the box's side of the words in a right-to-left window.
@@ -91,14 +92,14 @@ QLabel *fieldLabel(const QString &caption, QWidget *buddy, QWidget *parent);
 
 // Focus highlight of text boxes: background RGB(245,254,211), optionally bold; white and
 // normal again when the focus leaves.
-void Mdl_TxT_Focus(QWidget *textBox, bool bold);
-void Mdl_TxT_Lost(QWidget *textBox);
+void highlightFocusedBox(QWidget *textBox, bool bold);
+void unhighlightBox(QWidget *textBox);
 // Installs both on a text box for its whole life.
-void installTxTHighlight(QWidget *textBox, bool bold);
+void installFocusHighlight(QWidget *textBox, bool bold);
 
 // A digits-only filter for a key character: Persian and Arabic-Indic digits become Latin
 // digits, other printable characters become 0 (refused), control characters pass.
-void Mdl_Digits(QChar &keyChar);
+void filterDigitKey(QChar &keyChar);
 // The same filter for pasted or set text: keeps the digits only (as Latin digits).
 QString digitsOnly(const QString &text);
 

@@ -110,7 +110,7 @@ QTimer &hotkeyTimer()
         auto *timer = new QTimer;
         timer->setSingleShot(true);
         timer->setInterval(1);
-        QObject::connect(timer, &QTimer::timeout, [] { Mdl_Hotkey_Run(); });
+        QObject::connect(timer, &QTimer::timeout, [] { runPendingFormKey(); });
         return timer;
     }();
     return *t;
@@ -151,9 +151,9 @@ public:
         auto *k = static_cast<QKeyEvent *>(event);
         const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
         if (k->key() == Qt::Key_F12)
-            return Mdl_Hotkey(m_form, Qt::Key_F12);
+            return runFormKey(m_form, Qt::Key_F12);
         if (mods == Qt::ControlModifier)
-            return Mdl_Hotkey(m_form, latinKey(k));
+            return runFormKey(m_form, latinKey(k));
         if (k->key() == Qt::Key_Escape && mods == Qt::NoModifier)
             return pressCancelRole(m_form);
         return false;
@@ -196,7 +196,7 @@ QWidget *focusTarget(QWidget *w)
 } // namespace
 
 // Enter moves along a chain of fields; composite fields (date, lookup) say "done" through
-// their KeyLost signal instead of a plain Enter.
+// their entryDone signal instead of a plain Enter.
 class EnterChain : public QObject
 {
     Q_OBJECT
@@ -210,7 +210,7 @@ public:
             m_fields << f;
         const int slot = staticMetaObject.indexOfSlot("fieldDone()");
         for (QWidget *f : fields) {
-            const int signal = f->metaObject()->indexOfSignal("KeyLost()");
+            const int signal = f->metaObject()->indexOfSignal("entryDone()");
             if (signal >= 0)
                 QMetaObject::connect(f, signal, this, slot);
             else
@@ -270,13 +270,13 @@ void installFormKeys(QWidget *form)
         new FormKeyFilter(form);
 }
 
-bool Mdl_Hotkey(QWidget *form, int key)
+bool runFormKey(QWidget *form, int key)
 {
     if (!form || key == Qt::Key_Control)
         return false;
     if (key == Qt::Key_F12) {
         if (usable(form, "cmdExit"))
-            Mdl_Form_Close(form);
+            closeForm(form);
         return true;
     }
     if (!isCommandKey(key))
@@ -285,13 +285,13 @@ bool Mdl_Hotkey(QWidget *form, int key)
     for (QAbstractButton *b : buttonsFor(form, key))
         b->setFocus(Qt::ShortcutFocusReason);
     if (pending().key != 0)
-        Mdl_Hotkey_Run();
+        runPendingFormKey();
     pending() = {form, key};
     hotkeyTimer().start();
     return true;
 }
 
-void Mdl_Hotkey_Run()
+void runPendingFormKey()
 {
     const PendingHotkey p = pending();
     pending() = {};

@@ -16,9 +16,9 @@ void installFormKeys(QWidget *form);
 
 // The dispatcher: key is a Qt::Key after the Latin mapping. True when the key is one of
 // the form keys (it goes no further).
-bool Mdl_Hotkey(QWidget *form, int key);
+bool runFormKey(QWidget *form, int key);
 // Runs the pending hotkey now (the timer does it otherwise).
-void Mdl_Hotkey_Run();
+void runPendingFormKey();
 
 // Presses the button that holds the cancel role; true when there was one to press.
 bool pressCancelRole(QWidget *form);
@@ -28,7 +28,7 @@ QWidget *cancelRole(QWidget *form);
 
 // Enter moves through `fields` in this order (disabled ones skipped), and from the last to
 // `last` (cmdSave, say). With `needText` an empty text box keeps the focus. Fields with a
-// KeyLost() signal (date, lookup) move on when they raise it instead.
+// entryDone() signal (date, lookup) move on when they raise it instead.
 void setEnterOrder(const QList<QWidget *> &fields, QWidget *last, bool needText = true);
 
 // Back-compat for the message windows: immediate press, no deferral.

@@ -1,9 +1,9 @@
 #include "Framework.h"
 
+#include "ErrorDialog.h"
 #include "InputLanguage.h"
+#include "MessageBox.h"
 #include "UiHooks.h"
-#include "frmError.h"
-#include "frmMsgBox.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -13,10 +13,10 @@ void installFrameworkHooks()
     InputLanguage::instance().install();
     UiHooks &h = uiHooks();
     h.msgBox = [](const QString &prompt, int type, const QString &title) {
-        return frmMsgBox::ask(prompt, type, title);
+        return MessageBox::ask(prompt, type, title);
     };
     h.errorWindow = [](const QString &headline, const QString &details) {
-        frmError::showError(headline, details);
+        ErrorDialog::showError(headline, details);
     };
     h.setBusy = [](bool busy) {
         if (busy)

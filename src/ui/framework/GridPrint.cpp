@@ -1,6 +1,6 @@
 #include "GridPrint.h"
 
-#include "MshModel.h"
+#include "GridQueryModel.h"
 
 #include <QAbstractItemModel>
 #include <QFontMetricsF>
@@ -135,7 +135,7 @@ int GridPrint::pageCount()
     QAbstractItemModel *model = m_grid ? m_grid->model() : nullptr;
     if (!model)
         return 1;
-    if (auto *msh = qobject_cast<MshModel *>(model))
+    if (auto *msh = qobject_cast<GridQueryModel *>(model))
         msh->fetchAll();
     else
         while (model->canFetchMore(QModelIndex()))

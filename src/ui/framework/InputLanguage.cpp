@@ -17,12 +17,12 @@ struct KeyMap
 // The standard Persian layout over a US keyboard. Digits stay Latin: codes, dates and
 // reference numbers are typed with them.
 constexpr KeyMap keyMap[] = {
-    {u'q', u'ض'}, {u'w', u'ص'}, {u'e', u'ث'}, {u'r', u'ق'}, {u't', u'ف'}, {u'y', u'غ'}, {u'u', u'ع'},
-    {u'i', u'ه'}, {u'o', u'خ'}, {u'p', u'ح'}, {u'[', u'ج'}, {u']', u'چ'}, {u'\\', u'پ'}, {u'a', u'ش'},
-    {u's', u'س'}, {u'd', u'ی'}, {u'f', u'ب'}, {u'g', u'ل'}, {u'h', u'ا'}, {u'j', u'ت'}, {u'k', u'ن'},
-    {u'l', u'م'}, {u';', u'ک'}, {u'\'', u'گ'}, {u'z', u'ظ'}, {u'x', u'ط'}, {u'c', u'ز'}, {u'v', u'ر'},
-    {u'b', u'ذ'}, {u'n', u'د'}, {u'm', u'پ'}, {u',', u'و'}, {u'?', u'؟'}, {u'H', u'آ'}, {u'C', u'ژ'},
-    {u'M', u'ء'},
+    {u'q', u'ض'},  {u'w', u'ص'}, {u'e', u'ث'}, {u'r', u'ق'}, {u't', u'ف'}, {u'y', u'غ'},
+    {u'u', u'ع'},  {u'i', u'ه'}, {u'o', u'خ'}, {u'p', u'ح'}, {u'[', u'ج'}, {u']', u'چ'},
+    {u'\\', u'پ'}, {u'a', u'ش'}, {u's', u'س'}, {u'd', u'ی'}, {u'f', u'ب'}, {u'g', u'ل'},
+    {u'h', u'ا'},  {u'j', u'ت'}, {u'k', u'ن'}, {u'l', u'م'}, {u';', u'ک'}, {u'\'', u'گ'},
+    {u'z', u'ظ'},  {u'x', u'ط'}, {u'c', u'ز'}, {u'v', u'ر'}, {u'b', u'ذ'}, {u'n', u'د'},
+    {u'm', u'پ'},  {u',', u'و'}, {u'?', u'؟'}, {u'H', u'آ'}, {u'C', u'ژ'}, {u'M', u'ء'},
 };
 
 bool takesText(QObject *o)
@@ -75,9 +75,11 @@ bool InputLanguage::eventFilter(QObject *watched, QEvent *event)
     const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
     // Alt+Shift switches the language, as the desktop's own switch would. A modifier key's
     // own press does not count itself among the modifiers.
-    if ((k->key() == Qt::Key_Shift && mods == Qt::AltModifier) || (k->key() == Qt::Key_Alt && mods == Qt::ShiftModifier)) {
+    if ((k->key() == Qt::Key_Shift && mods == Qt::AltModifier) ||
+        (k->key() == Qt::Key_Alt && mods == Qt::ShiftModifier)) {
         // Once per key press, however far it propagates.
-        QObject *first = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        QObject *first =
+            QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
         if (watched == first) {
             toggle();
             return false;
@@ -108,7 +110,7 @@ void setLatinInput(QWidget *box)
         box->setProperty("velorLatin", true);
 }
 
-void Mdl_Keyboard(int layout)
+void setKeyboardLayout(int layout)
 {
     InputLanguage::instance().setLayout(layout);
 }

@@ -40,7 +40,7 @@ class QWidget;
 void setLatinInput(QWidget *box);
 
 // 1 activates Persian, 2 Latin; other values do nothing.
-void Mdl_Keyboard(int layout);
+void setKeyboardLayout(int layout);
 
 // The Persian character of a Latin key on the standard Persian layout; the character
 // itself when it has none.

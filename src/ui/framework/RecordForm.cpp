@@ -1,9 +1,9 @@
 #include "RecordForm.h"
 
-#include "DataBank.h"
+#include "DataAccess.h"
 #include "FormFramework.h"
 #include "FormKeys.h"
-#include "Globals.h"
+#include "Session.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
@@ -12,9 +12,7 @@
 #include <QPushButton>
 #include <QTableView>
 
-RecordForm::RecordForm(QWidget *parent) : QDialog(parent)
-{
-}
+RecordForm::RecordForm(QWidget *parent) : QDialog(parent) {}
 
 bool RecordForm::isEditing() const
 {
@@ -22,102 +20,102 @@ bool RecordForm::isEditing() const
     return save && !save->testAttribute(Qt::WA_Disabled);
 }
 
-void RecordForm::cmdNew_Click()
+void RecordForm::startNew()
 {
     m_code = 0;
-    Mdl_Obj_Toggle(this);
-    Mdl_Obj_Clear(this);
+    toggleEditState(this);
+    clearFields(this);
     proposeCodes();
 }
 
-void RecordForm::cmdEdit_Click()
+void RecordForm::startEdit()
 {
     if (grid() && gridRowCount() == 0)
         return;
     if (m_code <= 0)
         return;
-    Mdl_Obj_Toggle(this);
+    toggleEditState(this);
 }
 
-void RecordForm::cmdSave_Click()
+void RecordForm::save()
 {
     // The field being left completes its own rules (a date's year, a lookup's title) first.
     if (QWidget *save = findChild<QWidget *>(QStringLiteral("cmdSave")))
         save->setFocus(Qt::OtherFocusReason);
     if (!checkInput())
         return;
-    if (!S_Data(m_code))
+    if (!saveRecord(m_code))
         return;
     const qint64 saved = m_code;
-    Mdl_Obj_Toggle(this);
+    toggleEditState(this);
     if (grid()) {
-        SMA();
+        reloadList();
         selectGridCode(saved);
     }
     afterSave();
 }
 
-void RecordForm::cmdCancel_Click()
+void RecordForm::cancelEdit()
 {
-    Mdl_Obj_Toggle(this);
+    toggleEditState(this);
     if (!grid()) {
         m_code = 0;
     } else {
         if (m_code <= 0 && gridRowCount() > 0)
             m_code = gridCode(0);
         if (m_code > 0)
-            L_Data(m_code);
+            loadRecord(m_code);
         else
-            Mdl_Obj_Clear(this);
+            clearFields(this);
     }
     if (QWidget *n = findChild<QWidget *>(QStringLiteral("cmdNew")); n && n->isEnabled())
         n->setFocus(Qt::OtherFocusReason);
 }
 
-void RecordForm::cmdDelete_Click()
+void RecordForm::deleteRecord()
 {
     if (gridRowCount() == 0 || m_code <= 0 || m_table.isEmpty())
         return;
     const QString sql = QStringLiteral("Delete from %1 Where %2 = ?").arg(m_table, m_keyColumn);
-    if (MDL_Delete_Recordset(deleteName(), sql, {m_code})) {
+    if (confirmAndDelete(deleteName(), sql, {m_code})) {
         m_code = 0;
-        SMA();
+        reloadList();
     }
 }
 
-void RecordForm::cmdExit_Click()
+void RecordForm::exitForm()
 {
-    Mdl_Form_Close(this);
+    closeForm(this);
 }
 
 void RecordForm::openOnRecord(qint64 handedOverCode)
 {
     if (grid()) {
-        SMA();
+        reloadList();
         if (handedOverCode > 0)
             selectGridCode(handedOverCode);
     } else if (handedOverCode > 0) {
         m_code = handedOverCode;
-        L_Data(m_code);
-        Mdl_Obj_Toggle(this);
+        loadRecord(m_code);
+        toggleEditState(this);
     } else {
-        cmdNew_Click();
+        startNew();
     }
 }
 
-bool RecordForm::L_Data(qint64)
+bool RecordForm::loadRecord(qint64)
 {
     return true;
 }
 
-bool RecordForm::S_Data(qint64)
+bool RecordForm::saveRecord(qint64)
 {
     return false;
 }
 
-void RecordForm::SMA()
+void RecordForm::reloadList()
 {
-    Mdl_Obj_Clear(this);
+    clearFields(this);
     loadFirstRow();
 }
 
@@ -131,7 +129,7 @@ void RecordForm::proposeCodes()
     if (m_table.isEmpty() || m_keyColumn.isEmpty())
         return;
     if (auto *key = findChild<QLineEdit *>(QStringLiteral("TxT_0")))
-        key->setText(MDL_Max_Data(m_keyColumn, m_table, 1).toString());
+        key->setText(nextKey(m_keyColumn, m_table, 1).toString());
 }
 
 void RecordForm::setRecordTable(const QString &table, const QString &keyColumn, const QString &deleteName)
@@ -154,9 +152,9 @@ void RecordForm::wireStandardButtons(bool boldTextBoxes)
         void (RecordForm::*handler)();
     };
     static const Wire wires[] = {
-        {"cmdNew", &RecordForm::cmdNew_Click},       {"cmdEdit", &RecordForm::cmdEdit_Click},
-        {"cmdSave", &RecordForm::cmdSave_Click},     {"cmdCancel", &RecordForm::cmdCancel_Click},
-        {"cmdDelete", &RecordForm::cmdDelete_Click}, {"cmdExit", &RecordForm::cmdExit_Click},
+        {"cmdNew", &RecordForm::startNew},        {"cmdEdit", &RecordForm::startEdit},
+        {"cmdSave", &RecordForm::save},           {"cmdCancel", &RecordForm::cancelEdit},
+        {"cmdDelete", &RecordForm::deleteRecord}, {"cmdExit", &RecordForm::exitForm},
     };
     for (const Wire &w : wires)
         if (auto *b = findChild<QAbstractButton *>(QLatin1String(w.name))) {
@@ -167,7 +165,7 @@ void RecordForm::wireStandardButtons(bool boldTextBoxes)
                 p->setAutoDefault(false);
         }
     for (QWidget *box : controlArray(this, QStringLiteral("TxT")))
-        installTxTHighlight(box, boldTextBoxes);
+        installFocusHighlight(box, boldTextBoxes);
     installFormKeys(this);
     if (QWidget *exit = findChild<QWidget *>(QStringLiteral("cmdExit")))
         setCancelRole(this, isEditing() ? findChild<QWidget *>(QStringLiteral("cmdCancel")) : exit);
@@ -215,7 +213,7 @@ void RecordForm::loadFirstRow()
     g->setCurrentIndex(g->model()->index(0, m_gridKeyColumn));
     m_code = gridCode(0);
     if (m_code > 0)
-        L_Data(m_code);
+        loadRecord(m_code);
 }
 
 void RecordForm::selectGridCode(qint64 code)
@@ -229,7 +227,7 @@ void RecordForm::selectGridCode(qint64 code)
             g->setCurrentIndex(g->model()->index(r, m_gridKeyColumn));
             g->scrollTo(g->currentIndex());
             m_code = code;
-            L_Data(code);
+            loadRecord(code);
             return;
         }
 }
@@ -246,7 +244,7 @@ void RecordForm::followGrid()
                 const qint64 c = gridCode(current.row());
                 if (c > 0 && c != m_code) {
                     m_code = c;
-                    L_Data(c);
+                    loadRecord(c);
                 }
             });
 }
@@ -254,7 +252,7 @@ void RecordForm::followGrid()
 bool RecordForm::event(QEvent *e)
 {
     if (e->type() == QEvent::WindowActivate)
-        Active_Form = this;
+        Session::activeForm = this;
     return QDialog::event(e);
 }
 

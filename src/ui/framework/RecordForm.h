@@ -1,6 +1,6 @@
 #pragma once
 // Base of the data windows. A window builds its controls with the recognised objectNames
-// (FormFramework.h), calls wireStandardButtons() and overrides L_Data / S_Data / SMA; the
+// (FormFramework.h), calls wireStandardButtons() and overrides loadRecord / saveRecord / reloadList; the
 // standard commands, their order and the keys come from here.
 
 #include <QDialog>
@@ -24,26 +24,26 @@ public:
     bool isEditing() const;
 
     // The standard commands, as their buttons run them.
-    void cmdNew_Click();
-    void cmdEdit_Click();
-    void cmdSave_Click();
-    void cmdCancel_Click();
-    void cmdDelete_Click();
-    void cmdExit_Click();
+    void startNew();
+    void startEdit();
+    void save();
+    void cancelEdit();
+    void deleteRecord();
+    void exitForm();
 
     // Opens the form on a record handed over (above 0: that record, editing), otherwise
-    // New; list forms (with a grid) run SMA instead.
+    // New; list forms (with a grid) run reloadList instead.
     void openOnRecord(qint64 handedOverCode);
 
 protected:
     // Reads the record with `code` into the controls.
-    virtual bool L_Data(qint64 code);
+    virtual bool loadRecord(qint64 code);
     // Writes the controls into the record (a new row when none exists); true on success.
     // The base then returns to the browse state.
-    virtual bool S_Data(qint64 code);
+    virtual bool saveRecord(qint64 code);
     // Empties the fields, fills the grid and loads its first row.
-    virtual void SMA();
-    // The required-field checks before S_Data; false stops the save (already reported).
+    virtual void reloadList();
+    // The required-field checks before saveRecord; false stops the save (already reported).
     virtual bool checkInput();
     // Proposes the next free code in TxT_0 (and any other numbered field) for New.
     virtual void proposeCodes();
@@ -51,7 +51,8 @@ protected:
     virtual void afterSave() {}
 
     // Table and key column behind New's proposal and Delete's statement.
-    void setRecordTable(const QString &table, const QString &keyColumn, const QString &deleteName = QString());
+    void setRecordTable(const QString &table, const QString &keyColumn,
+                        const QString &deleteName = QString());
     QString recordTable() const { return m_table; }
     QString keyColumn() const { return m_keyColumn; }
     // The text the delete question names (default: the code).
@@ -69,7 +70,7 @@ protected:
     QTableView *grid() const;
     int gridRowCount() const;
     // The grid column holding the record code: 1 on list forms whose first column is the
-    // row number, 0 on grids filled by MDL_MSH_Fill.
+    // row number, 0 on grids filled by fillGrid.
     void setGridKeyColumn(int column) { m_gridKeyColumn = column; }
     // The code of a grid row / of the current row (0 when none).
     qint64 gridCode(int row) const;

@@ -79,7 +79,7 @@ QString soundFile(int kind)
     return folder + QLatin1Char('/') + QLatin1String(names[kind]);
 }
 
-SoundPlayed MDL_Play_Sound(int kind)
+SoundPlayed playSound(int kind)
 {
     const QString file = soundFile(kind);
     if (file.isEmpty())

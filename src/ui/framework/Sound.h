@@ -10,7 +10,7 @@ enum class SoundPlayed {
 };
 
 // 0 Ding, 1 Error, 2 Critical; any other kind plays nothing. Returns at once.
-SoundPlayed MDL_Play_Sound(int kind);
+SoundPlayed playSound(int kind);
 
 // The file of a kind (empty for unknown kinds).
 QString soundFile(int kind);

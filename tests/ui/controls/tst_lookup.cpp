@@ -1,20 +1,20 @@
 // Lookup fields, the lookup picker and its add and edit dialogs, on both engines, driven by
 // keys and clicks as a clerk would.
+#include "AccountingValueDialog.h"
+#include "AddressField.h"
 #include "Connection.h"
-#include "DataBank.h"
+#include "DataAccess.h"
 #include "ErrorReporter.h"
-#include "Globals.h"
 #include "LookupEditDialog.h"
 #include "LookupModel.h"
+#include "LookupPickerDialog.h"
+#include "LookupValueDialog.h"
 #include "PersianText.h"
+#include "RecordLookupField.h"
 #include "Rights.h"
+#include "Session.h"
+#include "TableLookupField.h"
 #include "TestSupport.h"
-#include "Z_Add.h"
-#include "Z_SH.h"
-#include "Z_Select.h"
-#include "frm_Z_Noe.h"
-#include "frm_Z_Sel_HPS.h"
-#include "frm_Z_Sel_New.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -41,7 +41,7 @@ const QList<QPair<int, QString>> MozoRows = {
 
 QString mozoTitle(qint64 code)
 {
-    return MDL_Find_Data(QStringLiteral("SELECT Name_D_Mozo FROM Ds_Mozo WHERE ID_D_Mozo = ?"), {code})
+    return queryValue(QStringLiteral("SELECT Name_D_Mozo FROM Ds_Mozo WHERE ID_D_Mozo = ?"), {code})
         .toString();
 }
 
@@ -63,7 +63,7 @@ void showActive(QWidget *w)
 }
 
 // The current row's code, as the picker would hand it back.
-qint64 currentCode(frm_Z_Sel_HPS &picker)
+qint64 currentCode(LookupPickerDialog &picker)
 {
     return picker.currentCode();
 }
@@ -133,38 +133,38 @@ void tst_lookup::initTestCase()
 
 void tst_lookup::init()
 {
-    Cur_Flags.fill(true);
+    CurrentUser::flags.fill(true);
 }
 
 void tst_lookup::cleanup()
 {
-    frm_Z_Sel_HPS::setShownHook(nullptr);
+    LookupPickerDialog::setShownHook(nullptr);
     LookupEditDialog::setShownHook(nullptr);
 }
 
 void tst_lookup::cleanupTestCase()
 {
-    closeSharedConnection();
+    closeMainConnection();
     if (m_databases.contains(QStringLiteral("psql")))
         dropPsqlDatabase(m_databases.value(QStringLiteral("psql")));
 }
 
 bool tst_lookup::useEngine(const QString &engine, QString *why)
 {
-    if (engine == m_engine && DB_Con().isOpen())
+    if (engine == m_engine && mainDatabase().isOpen())
         return true;
     m_engine.clear();
     if (!m_databases.contains(engine)) {
         if (!openTestDatabase(engine, why))
             return false;
-        m_databases.insert(engine, DB_Name);
+        m_databases.insert(engine, Session::databaseName);
     } else {
         if (!selectEngine(engine, why))
             return false;
-        DB_Name = m_databases.value(engine);
+        Session::databaseName = m_databases.value(engine);
         MessageRecorder quiet;
-        if (!MDL_Open_Connection(DB_Name, Server_Name, SQL_User, SQL_Password, QStringLiteral("\\"),
-                                 DB_Name)) {
+        if (!openMainConnection(Session::databaseName, Session::serverName, Session::sqlUser,
+                                Session::sqlPassword, QStringLiteral("\\"), Session::databaseName)) {
             *why = QStringLiteral("reopening the test database failed");
             return false;
         }
@@ -175,10 +175,10 @@ bool tst_lookup::useEngine(const QString &engine, QString *why)
 
 void tst_lookup::seed()
 {
-    QVERIFY(MDL_Command_Recordset(QStringLiteral("DELETE FROM Ds_Mozo")));
+    QVERIFY(execCommand(QStringLiteral("DELETE FROM Ds_Mozo")));
     for (const auto &[code, title] : MozoRows)
-        QVERIFY(MDL_Command_Recordset(
-            QStringLiteral("INSERT INTO Ds_Mozo (ID_D_Mozo, Name_D_Mozo) VALUES (?, ?)"), {code, title}));
+        QVERIFY(execCommand(QStringLiteral("INSERT INTO Ds_Mozo (ID_D_Mozo, Name_D_Mozo) VALUES (?, ?)"),
+                            {code, title}));
 }
 
 #define USE_ENGINE()                                                                                         \
@@ -218,16 +218,16 @@ void tst_lookup::fieldResolvesCodes()
     QFETCH(QString, code);
     QFETCH(QString, title);
     seed();
-    Z_Select field;
-    field.setProperty("z_Filde_Name", Mozo.Name_Fild);
-    field.setProperty("z_ID_Name", Mozo.Name_ID);
-    field.setProperty("z_Name_Name", Mozo.Name_Name);
+    TableLookupField field;
+    field.setProperty("tableName", Mozo.table);
+    field.setProperty("keyColumn", Mozo.keyColumn);
+    field.setProperty("titleColumn", Mozo.titleColumn);
     field.setProperty("Text", QStringLiteral("قبلی"));
-    QVERIFY(field.setProperty("z_ID", written));
-    QCOMPARE(field.property("z_ID").toString(), code);
+    QVERIFY(field.setProperty("id", written));
+    QCOMPARE(field.property("id").toString(), code);
     QCOMPARE(field.property("Text").toString(), title);
     QCOMPARE(field.property("text").toString(), title);
-    QMetaObject::invokeMethod(&field, "Clear");
+    QMetaObject::invokeMethod(&field, "clear");
     QVERIFY(field.id().isEmpty() && field.text().isEmpty());
 }
 
@@ -237,27 +237,29 @@ void tst_lookup::fieldKeysAndList()
     seed();
     QWidget window;
     auto *layout = new QHBoxLayout(&window);
-    auto *field = new Z_Select(&window);
+    auto *field = new TableLookupField(&window);
     field->setObjectName(QStringLiteral("Z_Select_0"));
     field->setCaption(QStringLiteral(":موضوع"));
-    field->setTableName(Mozo.Name_Fild);
-    field->setKeyColumn(Mozo.Name_ID);
-    field->setTitleColumn(Mozo.Name_Name);
+    field->setTableName(Mozo.table);
+    field->setKeyColumn(Mozo.keyColumn);
+    field->setTitleColumn(Mozo.titleColumn);
     auto *next = new QLineEdit(&window);
     layout->addWidget(field);
     layout->addWidget(next);
     showActive(&window);
-    QSignalSpy keyLost(field, &LookupField::KeyLost);
+    QSignalSpy keyLost(field, &LookupField::entryDone);
 
     // The picker does whatever the current step asks of it.
     int pickersShown = 0;
-    std::function<void(frm_Z_Sel_HPS *)> pick;
-    frm_Z_Sel_HPS::setShownHook([&](frm_Z_Sel_HPS *picker) {
+    std::function<void(LookupPickerDialog *)> pick;
+    LookupPickerDialog::setShownHook([&](LookupPickerDialog *picker) {
         ++pickersShown;
         QCOMPARE(picker->windowTitle(), QStringLiteral("موضوع"));
         pick(picker);
     });
-    auto closeWithoutChoice = [](frm_Z_Sel_HPS *picker) { QTest::keyClick(picker->grid(), Qt::Key_Escape); };
+    auto closeWithoutChoice = [](LookupPickerDialog *picker) {
+        QTest::keyClick(picker->grid(), Qt::Key_Escape);
+    };
 
     // Enter in an empty code box opens the list; closing it changes nothing.
     pick = closeWithoutChoice;
@@ -275,7 +277,7 @@ void tst_lookup::fieldKeysAndList()
     QCOMPARE(field->text(), QStringLiteral("دوازده"));
 
     // F4 opens the list; a pick by code and Enter fills the field and moves on.
-    pick = [](frm_Z_Sel_HPS *picker) {
+    pick = [](LookupPickerDialog *picker) {
         typeText(picker->grid(), QStringLiteral("2"));
         QTest::keyClick(picker->grid(), Qt::Key_Return);
     };
@@ -318,7 +320,7 @@ void tst_lookup::escInLookupField()
     QFETCH(QString, pressed);
     QWidget window;
     auto *layout = new QHBoxLayout(&window);
-    auto *field = new Z_Select(&window);
+    auto *field = new TableLookupField(&window);
     auto *cancel = new QPushButton(QStringLiteral("انصراف"), &window);
     cancel->setObjectName(QStringLiteral("cmdCancel"));
     auto *exit = new QPushButton(QStringLiteral("خروج"), &window);
@@ -362,25 +364,24 @@ void tst_lookup::archivedRecordHasNoTitle()
     QFETCH(int, filter);
     QFETCH(int, code);
     QFETCH(QString, title);
-    QVERIFY(MDL_Command_Recordset(QStringLiteral("DELETE FROM Ds_Sazman")));
+    QVERIFY(execCommand(QStringLiteral("DELETE FROM Ds_Sazman")));
     for (const char *t : {"ZNoe", "Groh"}) {
-        MDL_Command_Recordset(QStringLiteral("DELETE FROM Ds_%1").arg(QLatin1String(t)));
-        QVERIFY(
-            MDL_Command_Recordset(QStringLiteral("INSERT INTO Ds_%1 VALUES (1, 'x')").arg(QLatin1String(t))));
+        execCommand(QStringLiteral("DELETE FROM Ds_%1").arg(QLatin1String(t)));
+        QVERIFY(execCommand(QStringLiteral("INSERT INTO Ds_%1 VALUES (1, 'x')").arg(QLatin1String(t))));
     }
     const QString insert =
         QStringLiteral("INSERT INTO Ds_Sazman (ID_D_Sazman, Name_D_Sazman, ID_D_ZNoe, ID_D_Groh, BGN) "
                        "VALUES (?, ?, 1, 1, ?)");
-    QVERIFY(MDL_Command_Recordset(insert, {1, QStringLiteral("شرکت فعال"), 1}));
-    QVERIFY(MDL_Command_Recordset(insert, {2, QStringLiteral("شرکت بایگانی"), 2}));
+    QVERIFY(execCommand(insert, {1, QStringLiteral("شرکت فعال"), 1}));
+    QVERIFY(execCommand(insert, {2, QStringLiteral("شرکت بایگانی"), 2}));
 
-    Z_SH field;
-    field.setProperty("z_Filde_Name", QStringLiteral("Ds_Sazman"));
-    field.setProperty("z_ID_Name", QStringLiteral("ID_D_Sazman"));
-    field.setProperty("z_Name_Name", QStringLiteral("Name_D_Sazman"));
-    field.setProperty("z_Noe", 3);
-    field.setProperty("z_BGN", filter);
-    field.setProperty("z_ID", code);
+    RecordLookupField field;
+    field.setProperty("tableName", QStringLiteral("Ds_Sazman"));
+    field.setProperty("keyColumn", QStringLiteral("ID_D_Sazman"));
+    field.setProperty("titleColumn", QStringLiteral("Name_D_Sazman"));
+    field.setProperty("browserKind", 3);
+    field.setProperty("archiveFilter", filter);
+    field.setProperty("id", code);
     QCOMPARE(field.id(), QString::number(code));
     QCOMPARE(field.text(), title);
     // Until the record browser is installed its list opens nothing and changes nothing.
@@ -421,7 +422,7 @@ void tst_lookup::pickerSearch()
     QFETCH(QString, typed);
     QFETCH(QList<qint64>, codes);
     seed();
-    frm_Z_Sel_HPS picker(Mozo, QStringLiteral("موضوع"));
+    LookupPickerDialog picker(Mozo, QStringLiteral("موضوع"));
     showActive(&picker);
     QCOMPARE(picker.model()->rowCount(), int(MozoRows.size()) - 1);
     typeText(onGrid ? static_cast<QWidget *>(picker.grid()) : picker.searchBox(), typed);
@@ -472,13 +473,13 @@ void tst_lookup::typeAhead()
     QFETCH(bool, pause);
     QFETCH(QList<qint64>, currentAfterEach);
     seed();
-    frm_Z_Sel_HPS picker(Mozo, QStringLiteral("موضوع"));
+    LookupPickerDialog picker(Mozo, QStringLiteral("موضوع"));
     showActive(&picker);
     picker.grid()->setFocus();
     typeText(picker.grid(), QStringLiteral("1"));
     QCOMPARE(currentCode(picker), currentAfterEach.at(0));
     if (pause)
-        QTest::qWait(frm_Z_Sel_HPS::TypeAheadMs + 300);
+        QTest::qWait(LookupPickerDialog::TypeAheadMs + 300);
     typeText(picker.grid(), QStringLiteral("2"));
     QCOMPARE(currentCode(picker), currentAfterEach.at(1));
     QVERIFY(picker.searchBox()->text().isEmpty());
@@ -490,11 +491,11 @@ void tst_lookup::typeAheadBeyondFirstPage()
     USE_ENGINE();
     const LookupSource noe{
         QStringLiteral("Ds_Noe"), QStringLiteral("ID_D_Noe"), QStringLiteral("Name_D_Noe"), {}, {}};
-    QVERIFY(MDL_Command_Recordset(QStringLiteral("DELETE FROM Ds_Noe")));
+    QVERIFY(execCommand(QStringLiteral("DELETE FROM Ds_Noe")));
     for (int i = 1; i <= 250; ++i)
-        QVERIFY(MDL_Command_Recordset(QStringLiteral("INSERT INTO Ds_Noe VALUES (?, ?)"),
-                                      {i, QStringLiteral("نوع %1").arg(i, 3, 10, QLatin1Char('0'))}));
-    frm_Z_Sel_HPS picker(noe, QStringLiteral("نوع"));
+        QVERIFY(execCommand(QStringLiteral("INSERT INTO Ds_Noe VALUES (?, ?)"),
+                            {i, QStringLiteral("نوع %1").arg(i, 3, 10, QLatin1Char('0'))}));
+    LookupPickerDialog picker(noe, QStringLiteral("نوع"));
     showActive(&picker);
     // A page is read, not the table.
     QCOMPARE(picker.model()->rowCount(), LookupModel::PageSize);
@@ -537,9 +538,9 @@ void tst_lookup::pickerCommands()
     const UserFlag flag = command == QLatin1String("cmdNew")    ? UserFlag::Add
                           : command == QLatin1String("cmdEdit") ? UserFlag::Edit
                                                                 : UserFlag::Delete;
-    Cur_Flags[size_t(flag)] = allowed;
+    CurrentUser::flags[size_t(flag)] = allowed;
 
-    frm_Z_Sel_HPS picker(Mozo, QStringLiteral("موضوع"));
+    LookupPickerDialog picker(Mozo, QStringLiteral("موضوع"));
     showActive(&picker);
     typeText(picker.grid(), QStringLiteral("2"));
     QCOMPARE(currentCode(picker), qint64(2));
@@ -547,7 +548,7 @@ void tst_lookup::pickerCommands()
     int dialogs = 0;
     LookupEditDialog::setShownHook([&](LookupEditDialog *dialog) {
         ++dialogs;
-        QVERIFY(qobject_cast<frm_Z_Sel_New *>(dialog));
+        QVERIFY(qobject_cast<LookupValueDialog *>(dialog));
         QCOMPARE(dialog->windowTitle(), QStringLiteral("تعريف موضوع"));
         auto *code = dialog->findChild<QLineEdit *>(QStringLiteral("TxT_0"));
         auto *title = dialog->findChild<QLineEdit *>(QStringLiteral("TxT_1"));
@@ -581,7 +582,7 @@ void tst_lookup::pickerCommands()
     if (command == QLatin1String("cmdDelete")) {
         QCOMPARE(messages.messages.size(), 1);
         QCOMPARE(messages.messages.first().prompt, QStringLiteral("آيا مايل به حذف کد پستی هستيد؟"));
-        QVERIFY(!MDL_Find_Data(QStringLiteral("SELECT 1 FROM Ds_Mozo WHERE ID_D_Mozo = 2")).isValid());
+        QVERIFY(!queryValue(QStringLiteral("SELECT 1 FROM Ds_Mozo WHERE ID_D_Mozo = 2")).isValid());
         QVERIFY(!listedCodes(picker.model()).contains(2));
         return;
     }
@@ -598,12 +599,12 @@ void tst_lookup::deleteKeepsSearch()
 {
     USE_ENGINE();
     seed();
-    frm_Z_Sel_HPS picker(Mozo, QStringLiteral("موضوع"));
+    LookupPickerDialog picker(Mozo, QStringLiteral("موضوع"));
     showActive(&picker);
     typeText(picker.searchBox(), QStringLiteral("کد"));
     QCOMPARE(listedCodes(picker.model()), QList<qint64>{2});
     MessageRecorder confirm;
-    picker.cmdDelete_Click();
+    picker.deleteRecord();
     QCOMPARE(confirm.messages.size(), 1);
     QCOMPARE(picker.searchBox()->text(), QStringLiteral("کد"));
     QCOMPARE(picker.model()->rowCount(), 0);
@@ -611,7 +612,7 @@ void tst_lookup::deleteKeepsSearch()
     QCOMPARE(QApplication::focusWidget(), picker.grid());
     QTest::keyClick(picker.grid(), Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("cmdNew"));
-    picker.cmdSelect_Click();
+    picker.choose();
     QCOMPARE(picker.result(), int(QDialog::Rejected));
     QCOMPARE(picker.chosenCode(), 0);
     QVERIFY(!picker.isVisible());
@@ -649,13 +650,13 @@ void tst_lookup::addDialogChecks()
     QFETCH(QString, message);
     QFETCH(qint64, saved);
     seed();
-    frm_Z_Sel_New dialog(Mozo, QStringLiteral("موضوع"), 0, 0);
+    LookupValueDialog dialog(Mozo, QStringLiteral("موضوع"), 0, 0);
     showActive(&dialog);
     auto *codeBox = dialog.findChild<QLineEdit *>(QStringLiteral("TxT_0"));
     codeBox->setText(code);
     dialog.findChild<QLineEdit *>(QStringLiteral("TxT_1"))->setText(title);
     MessageRecorder messages;
-    dialog.cmdSave_Click();
+    dialog.save();
     if (message.isEmpty()) {
         QVERIFY(messages.messages.isEmpty());
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -669,7 +670,7 @@ void tst_lookup::addDialogChecks()
         QCOMPARE(dialog.savedCode(), 0);
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("TxT_1"))->text(), title);
-        QCOMPARE(MDL_Find_Data(QStringLiteral("SELECT count(*) FROM Ds_Mozo")).toInt(), int(MozoRows.size()));
+        QCOMPARE(queryValue(QStringLiteral("SELECT count(*) FROM Ds_Mozo")).toInt(), int(MozoRows.size()));
     }
 }
 
@@ -678,25 +679,25 @@ void tst_lookup::addDialogChecks()
 void tst_lookup::addressField()
 {
     USE_ENGINE();
-    QVERIFY(MDL_Command_Recordset(QStringLiteral("DELETE FROM AD_Koche")));
-    QVERIFY(MDL_Command_Recordset(QStringLiteral("DELETE FROM AD_Mantaghe")));
-    QVERIFY(MDL_Command_Recordset(QStringLiteral("INSERT INTO AD_Mantaghe VALUES (1, 'مرکز')")));
-    QVERIFY(MDL_Command_Recordset(QStringLiteral("INSERT INTO AD_Mantaghe VALUES (2, 'شمال')")));
-    QVERIFY(MDL_Command_Recordset(QStringLiteral("INSERT INTO AD_Koche VALUES (10, 1, 3, 'خیابان آزادی')")));
+    QVERIFY(execCommand(QStringLiteral("DELETE FROM AD_Koche")));
+    QVERIFY(execCommand(QStringLiteral("DELETE FROM AD_Mantaghe")));
+    QVERIFY(execCommand(QStringLiteral("INSERT INTO AD_Mantaghe VALUES (1, 'مرکز')")));
+    QVERIFY(execCommand(QStringLiteral("INSERT INTO AD_Mantaghe VALUES (2, 'شمال')")));
+    QVERIFY(execCommand(QStringLiteral("INSERT INTO AD_Koche VALUES (10, 1, 3, 'خیابان آزادی')")));
 
-    Z_Add field;
-    QVERIFY(field.setProperty("z_ID", 10));
+    AddressField field;
+    QVERIFY(field.setProperty("id", 10));
     QCOMPARE(field.box(0)->text(), QStringLiteral("1"));
     QCOMPARE(field.box(1)->text(), QStringLiteral("3"));
-    field.setProperty("Z_Add", QStringLiteral("  پلاک ۵ "));
+    field.setProperty("freeText", QStringLiteral("  پلاک ۵ "));
     QCOMPARE(field.property("Text").toString(), QStringLiteral("مرکز - خیابان آزادی - پلاک ۵"));
-    QCOMPARE(field.property("z_ID").toInt(), 10);
+    QCOMPARE(field.property("id").toInt(), 10);
 
     // Street 3 is a street of region 1 only.
     field.box(0)->setText(QStringLiteral("2"));
     field.lookUp(0);
     QVERIFY(field.property("Text").toString().isEmpty());
-    QVERIFY(!field.property("z_ID").isValid());
+    QVERIFY(!field.property("id").isValid());
 
     // A street added through the street list's dialog belongs to the region and gets a row key.
     const LookupSource streets{QStringLiteral("AD_Koche"),
@@ -704,25 +705,25 @@ void tst_lookup::addressField()
                                QStringLiteral("Name_AK"),
                                QStringLiteral(" AND ID_AM = ?"),
                                {1}};
-    frm_Z_Sel_New dialog(streets, QStringLiteral("خيابان"), 1, 0);
+    LookupValueDialog dialog(streets, QStringLiteral("خيابان"), 1, 0);
     QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("TxT_0"))->text(), QStringLiteral("4"));
     dialog.findChild<QLineEdit *>(QStringLiteral("TxT_1"))->setText(QStringLiteral("کوچه بهار"));
-    dialog.cmdSave_Click();
+    dialog.save();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVariant region, street;
     const QVariant row =
-        MDL_Find_DualData(QStringLiteral("SELECT ID_AKx, ID_AM, ID_AK FROM AD_Koche WHERE Name_AK = ?"),
-                          {QStringLiteral("کوچه بهار")}, &region, &street);
+        queryRow(QStringLiteral("SELECT ID_AKx, ID_AM, ID_AK FROM AD_Koche WHERE Name_AK = ?"),
+                 {QStringLiteral("کوچه بهار")}, &region, &street);
     QCOMPARE(row.toInt(), 11);
     QCOMPARE(region.toInt(), 1);
     QCOMPARE(street.toInt(), 4);
 
-    QMetaObject::invokeMethod(&field, "Clear");
+    QMetaObject::invokeMethod(&field, "clear");
     for (int i = 0; i < 3; ++i)
         QVERIFY(field.box(i)->text().isEmpty());
-    field.setProperty("z_ID", 11);
+    field.setProperty("id", 11);
     QCOMPARE(field.property("Text").toString(), QStringLiteral("مرکز - کوچه بهار"));
-    field.setProperty("z_ID", QVariant());
+    field.setProperty("id", QVariant());
     QVERIFY(field.box(0)->text().isEmpty() && field.titleBox(1)->text().isEmpty());
 }
 
@@ -745,18 +746,17 @@ void tst_lookup::accountingDialog()
     QFETCH(QString, table);
     QFETCH(bool, ledgerHidden);
     const QString ledger = ledgerHidden ? QString() : QStringLiteral("Sarfasl integer, ");
-    QVERIFY(MDL_Command_Recordset(
-        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (ID_K integer PRIMARY KEY, Name_K "
-                       "varchar(50), Hesab varchar(25), %2Proje integer, Markaz integer)")
-            .arg(table, ledger)));
-    QVERIFY(MDL_Command_Recordset(QStringLiteral("DELETE FROM %1").arg(table)));
+    QVERIFY(execCommand(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (ID_K integer PRIMARY KEY, Name_K "
+                                       "varchar(50), Hesab varchar(25), %2Proje integer, Markaz integer)")
+                            .arg(table, ledger)));
+    QVERIFY(execCommand(QStringLiteral("DELETE FROM %1").arg(table)));
     const LookupSource source{table, QStringLiteral("ID_K"), QStringLiteral("Name_K"), {}, {}};
 
     // The picker chooses the accounting dialog for these tables.
-    frm_Z_Sel_HPS picker(source, QStringLiteral("نوع"));
+    LookupPickerDialog picker(source, QStringLiteral("نوع"));
     showActive(&picker);
     LookupEditDialog::setShownHook([&](LookupEditDialog *dialog) {
-        auto *noe = qobject_cast<frm_Z_Noe *>(dialog);
+        auto *noe = qobject_cast<AccountingValueDialog *>(dialog);
         QVERIFY(noe);
         QCOMPARE(noe->ledgerHidden(), ledgerHidden);
         auto box = [&](int i) { return dialog->findChild<QLineEdit *>(QStringLiteral("TxT_%1").arg(i)); };
@@ -767,11 +767,11 @@ void tst_lookup::accountingDialog()
         box(2)->setText(QStringLiteral("1101"));
         box(3)->setText(QStringLiteral("9"));
         box(4)->setText(QStringLiteral("7"));
-        noe->cmdSave_Click();
+        noe->save();
     });
-    picker.cmdNew_Click();
+    picker.startNew();
     Recordset rs;
-    QVERIFY(MDL_Open_Recordset(rs, QStringLiteral("SELECT * FROM %1").arg(table)));
+    QVERIFY(openRecordset(rs, QStringLiteral("SELECT * FROM %1").arg(table)));
     QCOMPARE(rs.recordCount(), 1);
     QCOMPARE(rs.field(1).toString(), QStringLiteral("هزینه اداری"));
     QCOMPARE(rs.field(2).toString(), QStringLiteral("1101"));
@@ -783,7 +783,7 @@ void tst_lookup::accountingDialog()
     QVERIFY(rs.field(project + 1).isNull());
 
     // Editing loads the same columns back.
-    frm_Z_Noe edit(source, QStringLiteral("نوع"), 0, 1);
+    AccountingValueDialog edit(source, QStringLiteral("نوع"), 0, 1);
     QCOMPARE(edit.findChild<QLineEdit *>(QStringLiteral("TxT_1"))->text(), QStringLiteral("هزینه اداری"));
     QCOMPARE(edit.findChild<QLineEdit *>(QStringLiteral("TxT_4"))->text(), QStringLiteral("7"));
     QVERIFY(edit.findChild<QLineEdit *>(QStringLiteral("TxT_5"))->text().isEmpty());

@@ -1,10 +1,10 @@
 // Today's date and sentence from the real calendar and ICU, the date-text rule, number words
 // and the day watcher.
 
+#include "DateTexts.h"
 #include "DayWatcher.h"
-#include "Globals.h"
-#include "MdlDate.h"
 #include "NumberWords.h"
+#include "Session.h"
 #include "SolarCalendar.h"
 #include "TestSupport.h"
 
@@ -81,13 +81,13 @@ void TestPersianDate::today()
     QStringList written;
     setStatusBarWriter([&](const QString &d, const QString &s) { written << d << s; });
     setClockTodayOverride(gregorian);
-    Mdl_Today(false);
-    QCOMPARE(Date_Today, dateText);
-    QCOMPARE(Date_Today_Text, sentence);
+    updateToday(false);
+    QCOMPARE(Session::today, dateText);
+    QCOMPARE(Session::todayText, sentence);
     QVERIFY(written.isEmpty());
 
-    Date_Today.clear();
-    Mdl_Today(true);
+    Session::today.clear();
+    updateToday(true);
     QCOMPARE(written, QStringList({dateText, sentence}));
 }
 
@@ -114,7 +114,7 @@ void TestPersianDate::dateFormat()
     QFETCH(QString, calendarText);
     QFETCH(QString, separator);
     QFETCH(QString, expected);
-    QCOMPARE(Mdl_Date_Format(calendarText, separator), expected);
+    QCOMPARE(padDateText(calendarText, separator), expected);
 }
 
 void TestPersianDate::numberWords_data()
@@ -145,7 +145,7 @@ void TestPersianDate::numberWords()
 void TestPersianDate::watcherFollowsTheCalendarDay()
 {
     setClockTodayOverride(QDate(2026, 3, 20));
-    Mdl_Today(false);
+    updateToday(false);
     QStringList written;
     setStatusBarWriter([&](const QString &d, const QString &) { written << d; });
 
@@ -159,8 +159,8 @@ void TestPersianDate::watcherFollowsTheCalendarDay()
     setClockTodayOverride(QDate(2026, 3, 21));
     QVERIFY(changed.wait(2000));
     QCOMPARE(changed.count(), 1);
-    QCOMPARE(Date_Today, QStringLiteral("1405/01/01"));
-    QCOMPARE(Date_Today_Text, QStringLiteral(" شنبه یک فروردين ماه سال هزار و چهارصد و پنج"));
+    QCOMPARE(Session::today, QStringLiteral("1405/01/01"));
+    QCOMPARE(Session::todayText, QStringLiteral(" شنبه یک فروردين ماه سال هزار و چهارصد و پنج"));
     QCOMPARE(written, QStringList({QStringLiteral("1405/01/01")}));
     QCOMPARE(watcher.day(), QDate(2026, 3, 21));
 }

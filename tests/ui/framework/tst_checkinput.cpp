@@ -1,6 +1,6 @@
 // Required-field checks: which texts pass each kind, what the clerk is told, and where the
 // focus goes afterwards.
-#include "CheckInput.h"
+#include "RequiredInput.h"
 #include "TestSupport.h"
 
 #include <QAbstractItemView>
@@ -74,7 +74,7 @@ private slots:
         other->setFocus();
 
         MessageRecorder r;
-        QCOMPARE(MDL_Check_Input(checked, kind), message.isEmpty());
+        QCOMPARE(requireInput(checked, kind), message.isEmpty());
         if (message.isEmpty()) {
             QCOMPARE(r.messages.size(), 0);
             QCOMPARE(QApplication::focusWidget(), other);

@@ -1,17 +1,17 @@
 // Browse and edit modes, the standard commands and the keys of a data window, driven as a
 // clerk would: clicks and keys on a real window offscreen.
 
+#include "AmountEdit.h"
 #include "FormFramework.h"
 #include "FormKeys.h"
 #include "Framework.h"
-#include "Globals.h"
 #include "InputLanguage.h"
 #include "RecordForm.h"
 #include "Rights.h"
+#include "Session.h"
+#include "SolarDateEdit.h"
+#include "TableLookupField.h"
 #include "TestSupport.h"
-#include "Z_Date.h"
-#include "Z_Price.h"
-#include "Z_Select.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,8 +27,9 @@
 
 namespace {
 
-const QStringList allButtons = {QStringLiteral("cmdNew"),    QStringLiteral("cmdEdit"),   QStringLiteral("cmdSave"),
-                                QStringLiteral("cmdDelete"), QStringLiteral("cmdCancel"), QStringLiteral("cmdExit"),
+const QStringList allButtons = {QStringLiteral("cmdNew"),    QStringLiteral("cmdEdit"),
+                                QStringLiteral("cmdSave"),   QStringLiteral("cmdDelete"),
+                                QStringLiteral("cmdCancel"), QStringLiteral("cmdExit"),
                                 QStringLiteral("cmdPrint"),  QStringLiteral("cmdSNew")};
 
 // A data window designed in the browse state, carrying the recognised names it is given.
@@ -42,12 +43,12 @@ public:
         auto *layout = new QVBoxLayout(this);
         for (int i = 0; i < 3; ++i)
             layout->addWidget(field<QLineEdit>(QStringLiteral("TxT_%1").arg(i)));
-        date = field<Z_Date>(QStringLiteral("Z_Date_0"));
+        date = field<SolarDateEdit>(QStringLiteral("Z_Date_0"));
         layout->addWidget(date);
-        lookup = field<Z_Select>(QStringLiteral("Z_Select_0"));
+        lookup = field<TableLookupField>(QStringLiteral("Z_Select_0"));
         lookup->setTableName(QStringLiteral("Ds_Mozo"));
         layout->addWidget(lookup);
-        price = field<Z_Price>(QStringLiteral("Z_Price_0"));
+        price = field<AmountEdit>(QStringLiteral("Z_Price_0"));
         layout->addWidget(price);
         auto *combo = field<QComboBox>(QStringLiteral("Combox_0"));
         combo->addItems({QStringLiteral("فوري"), QStringLiteral("عادي")});
@@ -80,12 +81,13 @@ public:
                 connect(b, &QPushButton::clicked, this, [this] { log << QStringLiteral("Print"); });
         }
         wireStandardButtons();
-        setEnterOrder({namedControl(this, QStringLiteral("TxT_0")), namedControl(this, QStringLiteral("TxT_1")), date});
+        setEnterOrder(
+            {namedControl(this, QStringLiteral("TxT_0")), namedControl(this, QStringLiteral("TxT_1")), date});
         if (withGrid)
             followGrid();
     }
 
-    template <class W> W *field(const QString &name)
+    template<class W> W *field(const QString &name)
     {
         auto *w = new W(this);
         w->setObjectName(name);
@@ -103,19 +105,19 @@ public:
     bool failSave = false;
     QStringList log;
     QString savedDate;
-    Z_Date *date = nullptr;
-    Z_Select *lookup = nullptr;
-    Z_Price *price = nullptr;
+    SolarDateEdit *date = nullptr;
+    TableLookupField *lookup = nullptr;
+    AmountEdit *price = nullptr;
     QStandardItemModel *model = nullptr;
 
 protected:
-    bool L_Data(qint64 code) override
+    bool loadRecord(qint64 code) override
     {
         log << QStringLiteral("L_Data %1").arg(code);
         txt(0)->setText(QString::number(code));
         return true;
     }
-    bool S_Data(qint64 code) override
+    bool saveRecord(qint64 code) override
     {
         log << QStringLiteral("S_Data %1").arg(code);
         savedDate = date->text();
@@ -155,18 +157,18 @@ private slots:
     {
         initTestEnvironment();
         installFrameworkHooks();
-        Date_Today = QStringLiteral("1405/09/21");
+        Session::today = QStringLiteral("1405/09/21");
     }
-    void init() { Mdl_Keyboard(1); }
+    void init() { setKeyboardLayout(1); }
 
     void toggleTwiceRestoresDesign_data()
     {
         QTest::addColumn<QStringList>("buttons");
         QTest::addColumn<QString>("roleWhileEditing");
         QTest::newRow("every button") << allButtons << QStringLiteral("cmdCancel");
-        QTest::newRow("no cancel button") << QStringList{QStringLiteral("cmdNew"), QStringLiteral("cmdSave"),
-                                                         QStringLiteral("cmdExit")}
-                                          << QStringLiteral("cmdExit");
+        QTest::newRow("no cancel button")
+            << QStringList{QStringLiteral("cmdNew"), QStringLiteral("cmdSave"), QStringLiteral("cmdExit")}
+            << QStringLiteral("cmdExit");
         QTest::newRow("no buttons at all") << QStringList{} << QString();
     }
     void toggleTwiceRestoresDesign()
@@ -175,23 +177,24 @@ private slots:
         QFETCH(QString, roleWhileEditing);
         TestForm form(buttons);
         const auto designed = enabledStates(&form);
-        const QString roleWhileBrowsing = buttons.contains(QStringLiteral("cmdExit")) ? QStringLiteral("cmdExit")
-                                                                                        : QString();
+        const QString roleWhileBrowsing =
+            buttons.contains(QStringLiteral("cmdExit")) ? QStringLiteral("cmdExit") : QString();
         auto roleName = [&] { return cancelRole(&form) ? cancelRole(&form)->objectName() : QString(); };
         QCOMPARE(roleName(), roleWhileBrowsing);
 
-        Mdl_Obj_Toggle(&form);
+        toggleEditState(&form);
         const auto editing = enabledStates(&form);
         for (auto it = designed.cbegin(); it != designed.cend(); ++it) {
             // Controls the framework does not know keep their state; ChBox is flipped, not cleared.
-            const bool known = it.key() == QLatin1String("MSH") || it.key().startsWith(QLatin1String("cmd")) ||
+            const bool known = it.key() == QLatin1String("MSH") ||
+                               it.key().startsWith(QLatin1String("cmd")) ||
                                it.key().contains(QLatin1Char('_'));
             if (known)
                 QVERIFY2(editing.value(it.key()) != it.value(), qPrintable(it.key()));
         }
         QCOMPARE(roleName(), roleWhileEditing);
 
-        Mdl_Obj_Toggle(&form);
+        toggleEditState(&form);
         QCOMPARE(enabledStates(&form), designed);
         QCOMPARE(roleName(), roleWhileBrowsing);
     }
@@ -199,7 +202,7 @@ private slots:
     void clearEmptiesFieldsAndDatesAreToday()
     {
         TestForm form;
-        Mdl_Obj_Toggle(&form);
+        toggleEditState(&form);
         form.txt(1)->setText(QStringLiteral("متن"));
         form.date->setText(QStringLiteral("1390/01/02"));
         auto *combo = form.findChild<QComboBox *>(QStringLiteral("Combox_0"));
@@ -209,12 +212,12 @@ private slots:
         form.lookup->setText(QStringLiteral("قرارداد"));
         form.price->setText(QStringLiteral("250000"));
 
-        Mdl_Obj_Clear(&form);
+        clearFields(&form);
         QCOMPARE(form.lookup->text(), QString());
         QCOMPARE(form.lookup->id(), QString());
         QCOMPARE(form.price->text(), QString());
         QCOMPARE(form.txt(1)->text(), QString());
-        QCOMPARE(form.date->text(), Date_Today);
+        QCOMPARE(form.date->text(), Session::today);
         QCOMPARE(combo->currentIndex(), -1);
         QVERIFY(!form.findChild<QCheckBox *>(QStringLiteral("CheBox_0"))->isChecked());
         QVERIFY(form.findChild<QCheckBox *>(QStringLiteral("ChBox_0"))->isChecked());
@@ -225,8 +228,8 @@ private slots:
         TestForm form;
         QVERIFY(showAndActivate(&form));
         // An empty grid: Edit and Delete do nothing.
-        form.cmdEdit_Click();
-        form.cmdDelete_Click();
+        form.startEdit();
+        form.deleteRecord();
         QVERIFY(!form.isEditing());
 
         form.addRow(4, QStringLiteral("اول"));
@@ -244,12 +247,12 @@ private slots:
         // A failed save stays editing with what was typed.
         form.txt(1)->setText(QStringLiteral("نامه"));
         form.failSave = true;
-        form.cmdSave_Click();
+        form.save();
         QVERIFY(form.isEditing());
         QCOMPARE(form.txt(1)->text(), QStringLiteral("نامه"));
 
         // Cancel with no record current takes the first row and loads it again.
-        form.cmdCancel_Click();
+        form.cancelEdit();
         QVERIFY(!form.isEditing());
         QCOMPARE(form.code(), 4);
         QCOMPARE(form.log.last(), QStringLiteral("L_Data 4"));
@@ -260,11 +263,11 @@ private slots:
     {
         TestForm form;
         QVERIFY(showAndActivate(&form));
-        form.cmdNew_Click();
+        form.startNew();
         form.txt(1)->setText(QStringLiteral("نيمه كاره"));
         form.close();
         QVERIFY(form.isVisible());
-        form.cmdCancel_Click();
+        form.cancelEdit();
         form.close();
         QVERIFY(!form.isVisible());
     }
@@ -278,17 +281,24 @@ private slots:
         QTest::addColumn<bool>("visible");
         QTest::addColumn<QString>("ran");
         const int ctrl = int(Qt::ControlModifier);
-        QTest::newRow("Ctrl+S editing saves") << true << int(Qt::Key_S) << ctrl << false << true << QStringLiteral("S_Data 0");
-        QTest::newRow("Ctrl+S browsing does nothing") << false << int(Qt::Key_S) << ctrl << false << true << QString();
+        QTest::newRow("Ctrl+S editing saves")
+            << true << int(Qt::Key_S) << ctrl << false << true << QStringLiteral("S_Data 0");
+        QTest::newRow("Ctrl+S browsing does nothing")
+            << false << int(Qt::Key_S) << ctrl << false << true << QString();
         QTest::newRow("Ctrl+Shift+S does nothing")
-            << true << int(Qt::Key_S) << int(Qt::ControlModifier | Qt::ShiftModifier) << true << true << QString();
+            << true << int(Qt::Key_S) << int(Qt::ControlModifier | Qt::ShiftModifier) << true << true
+            << QString();
         QTest::newRow("Ctrl+N runs New, not the detail list's New")
             << false << int(Qt::Key_N) << ctrl << true << true << QStringLiteral("New");
-        QTest::newRow("Ctrl+P prints") << false << int(Qt::Key_P) << ctrl << false << true << QStringLiteral("Print");
-        QTest::newRow("F12 editing does nothing") << true << int(Qt::Key_F12) << 0 << true << true << QString();
+        QTest::newRow("Ctrl+P prints")
+            << false << int(Qt::Key_P) << ctrl << false << true << QStringLiteral("Print");
+        QTest::newRow("F12 editing does nothing")
+            << true << int(Qt::Key_F12) << 0 << true << true << QString();
         QTest::newRow("F12 browsing closes") << false << int(Qt::Key_F12) << 0 << false << false << QString();
-        QTest::newRow("Esc editing cancels") << true << int(Qt::Key_Escape) << 0 << false << true << QStringLiteral("L_Data 4");
-        QTest::newRow("Esc browsing closes") << false << int(Qt::Key_Escape) << 0 << false << false << QString();
+        QTest::newRow("Esc editing cancels")
+            << true << int(Qt::Key_Escape) << 0 << false << true << QStringLiteral("L_Data 4");
+        QTest::newRow("Esc browsing closes")
+            << false << int(Qt::Key_Escape) << 0 << false << false << QString();
     }
     void keys()
     {
@@ -303,7 +313,7 @@ private slots:
         QVERIFY(showAndActivate(&form));
         form.loadFirstRow();
         if (editing)
-            form.cmdNew_Click();
+            form.startNew();
         form.log.clear();
         QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &form;
         QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
@@ -319,7 +329,7 @@ private slots:
     {
         TestForm form;
         QVERIFY(showAndActivate(&form));
-        form.cmdNew_Click();
+        form.startNew();
         QLineEdit *year = form.date->box(0);
         year->setFocus();
         year->selectAll();
@@ -357,7 +367,7 @@ private slots:
     {
         TestForm form;
         QVERIFY(showAndActivate(&form));
-        form.cmdNew_Click();
+        form.startNew();
         form.txt(0)->setFocus();
         QTest::keyClick(form.txt(0), Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), form.txt(1));
@@ -368,7 +378,7 @@ private slots:
         QTest::keyClick(form.txt(1), Qt::Key_Return);
         QVERIFY(form.date->isAncestorOf(QApplication::focusWidget()));
         // The date field says it is done with Enter in its day box; the last field goes to Save.
-        emit form.date->KeyLost();
+        emit form.date->entryDone();
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("cmdSave"));
     }
 
@@ -376,7 +386,7 @@ private slots:
     {
         TestForm form;
         QVERIFY(showAndActivate(&form));
-        form.cmdNew_Click();
+        form.startNew();
         form.txt(1)->setFocus();
         QVERIFY(form.txt(1)->styleSheet().contains(QLatin1String("rgb(245, 254, 211)")));
         form.txt(2)->setFocus();
@@ -390,10 +400,12 @@ private slots:
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<QString>("expected");
         QTest::newRow("latin digits") << QStringLiteral("123") << QString() << QStringLiteral("123");
-        QTest::newRow("persian and arabic-indic digits") << QStringLiteral("۱۲٣٤") << QString() << QStringLiteral("1234");
-        QTest::newRow("letters, punctuation, persian letters") << QStringLiteral("a1-ب.2 ") << QString()
-                                                               << QStringLiteral("12");
-        QTest::newRow("paste keeps the digits") << QString() << QStringLiteral("شماره ۴۵-۶") << QStringLiteral("456");
+        QTest::newRow("persian and arabic-indic digits")
+            << QStringLiteral("۱۲٣٤") << QString() << QStringLiteral("1234");
+        QTest::newRow("letters, punctuation, persian letters")
+            << QStringLiteral("a1-ب.2 ") << QString() << QStringLiteral("12");
+        QTest::newRow("paste keeps the digits")
+            << QString() << QStringLiteral("شماره ۴۵-۶") << QStringLiteral("456");
     }
     void digitsOnly()
     {
@@ -421,12 +433,17 @@ private slots:
         QTest::addColumn<bool>("password");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("persian layout maps latin letters") << 1 << false << QStringLiteral("sghl 12") << QStringLiteral("سلام 12");
-        QTest::newRow("capitals with a sign of their own") << 1 << false << QStringLiteral("Hf") << QStringLiteral("آب");
-        QTest::newRow("text already persian is left alone") << 1 << false << QStringLiteral("نامه") << QStringLiteral("نامه");
+        QTest::newRow("persian layout maps latin letters")
+            << 1 << false << QStringLiteral("sghl 12") << QStringLiteral("سلام 12");
+        QTest::newRow("capitals with a sign of their own")
+            << 1 << false << QStringLiteral("Hf") << QStringLiteral("آب");
+        QTest::newRow("text already persian is left alone")
+            << 1 << false << QStringLiteral("نامه") << QStringLiteral("نامه");
         QTest::newRow("latin layout") << 2 << false << QStringLiteral("sghl") << QStringLiteral("sghl");
-        QTest::newRow("passwords stay latin") << 1 << true << QStringLiteral("sghl") << QStringLiteral("sghl");
-        QTest::newRow("latin boxes stay latin") << 1 << false << QStringLiteral("pc-12") << QStringLiteral("pc-12");
+        QTest::newRow("passwords stay latin")
+            << 1 << true << QStringLiteral("sghl") << QStringLiteral("sghl");
+        QTest::newRow("latin boxes stay latin")
+            << 1 << false << QStringLiteral("pc-12") << QStringLiteral("pc-12");
     }
     void persianInputLayer()
     {
@@ -442,7 +459,7 @@ private slots:
             setLatinInput(box);
         QVERIFY(showAndActivate(&window));
         box->setFocus();
-        Mdl_Keyboard(layout);
+        setKeyboardLayout(layout);
         typeText(box, typed);
         QCOMPARE(box->text(), expected);
     }
@@ -481,9 +498,11 @@ private slots:
                                              << QStringLiteral("Name = ? Or Name = ?")
                                              << QVariantList{QStringLiteral("SRV"), QStringLiteral("NORVAK")};
         QTest::newRow("numbers") << QStringLiteral("12@3x@y") << QStringLiteral("@") << true
-                                 << QStringLiteral("Name = ? Or Name = ? Or Name = ?") << QVariantList{12.0, 3.0, 0.0};
-        QTest::newRow("a quote stays a value") << QStringLiteral("O'Neil") << QStringLiteral("@") << false
-                                               << QStringLiteral("Name = ?") << QVariantList{QStringLiteral("O'Neil")};
+                                 << QStringLiteral("Name = ? Or Name = ? Or Name = ?")
+                                 << QVariantList{12.0, 3.0, 0.0};
+        QTest::newRow("a quote stays a value")
+            << QStringLiteral("O'Neil") << QStringLiteral("@") << false << QStringLiteral("Name = ?")
+            << QVariantList{QStringLiteral("O'Neil")};
         QTest::newRow("empty text") << QString() << QStringLiteral("@") << false << QString()
                                     << QVariantList{QStringLiteral("kept")};
     }
@@ -495,22 +514,24 @@ private slots:
         QFETCH(QString, condition);
         QFETCH(QVariantList, values);
         QVariantList out{QStringLiteral("kept")};
-        QCOMPARE(Mdl_Split(text, delimiter, QStringLiteral("Name"), QStringLiteral(" Or "), numeric, out), condition);
+        QCOMPARE(
+            splitCondition(text, delimiter, QStringLiteral("Name"), QStringLiteral(" Or "), numeric, out),
+            condition);
         QCOMPARE(out, values);
     }
 
     void formShowChecksRights()
     {
         resetCurrentUser();
-        Mdl_Catalogue_Load();
+        loadCatalogue();
         TestForm form;
         form.setObjectName(QStringLiteral("frmTUser"));
-        Cur_Code_U = 5;
-        Cur_Form_Rights = splitFormRights(encodeFormRights({1, 11}));
-        QVERIFY(!Mdl_Form_Show(&form, false, true));
+        CurrentUser::code = 5;
+        CurrentUser::formRights = splitFormRights(encodeFormRights({1, 11}));
+        QVERIFY(!showForm(&form, false, true));
         QVERIFY(!form.isVisible());
-        Cur_Form_Rights = splitFormRights(encodeFormRights({103}));
-        QVERIFY(Mdl_Form_Show(&form, false, true));
+        CurrentUser::formRights = splitFormRights(encodeFormRights({103}));
+        QVERIFY(showForm(&form, false, true));
         QVERIFY(form.isVisible());
         form.close();
         resetCurrentUser();
@@ -523,10 +544,10 @@ private slots:
             seenTitle = title;
             return QString();
         });
-        QCOMPARE(Mdl_File_Open(nullptr, QStringLiteral("a.sql"), QStringLiteral("SQL (*.SQL)"), QString(),
-                               QStringLiteral("/tmp")),
+        QCOMPARE(chooseFileToOpen(nullptr, QStringLiteral("a.sql"), QStringLiteral("SQL (*.SQL)"), QString(),
+                                  QStringLiteral("/tmp")),
                  QString());
-        QCOMPARE(seenTitle, Program_Title);
+        QCOMPARE(seenTitle, ProgramTitle);
         setFileOpenHook(nullptr);
     }
 };

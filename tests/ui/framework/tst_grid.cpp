@@ -1,15 +1,15 @@
 // Grids filled from a query: rows read as the grid scrolls, the formats, empty and bad
 // queries, the printed pages, the preview's report right and the printer dialog's answers.
-#include "DataBank.h"
+#include "DataAccess.h"
 #include "ErrorReporter.h"
 #include "FormFramework.h"
-#include "Globals.h"
-#include "MdlMSH.h"
-#include "MshModel.h"
-#include "P_frm_MSH.h"
+#include "GridPrintPreview.h"
+#include "GridQueryModel.h"
+#include "Grids.h"
+#include "PrinterDialog.h"
 #include "Rights.h"
+#include "Session.h"
 #include "TestSupport.h"
-#include "frmPrint.h"
 
 #include <QApplication>
 #include <QBrush>
@@ -37,16 +37,15 @@ const QString GridSql =
 // Grid_T with rows 1..n: name "نام n", amounts n * 1000 and -n.
 bool makeTable(int rows)
 {
-    if (!MDL_Command_Recordset(
-            QStringLiteral("CREATE TABLE Grid_T (ID INTEGER PRIMARY KEY, Name VARCHAR(50), "
-                           "Amount BIGINT, Amount2 BIGINT)")))
+    if (!execCommand(QStringLiteral("CREATE TABLE Grid_T (ID INTEGER PRIMARY KEY, Name VARCHAR(50), "
+                                    "Amount BIGINT, Amount2 BIGINT)")))
         return false;
     const QString n = QString::number(rows);
-    if (Db_Engine == Engine::Psql)
-        return MDL_Command_Recordset(QStringLiteral("INSERT INTO Grid_T SELECT g, 'نام ' || g, g * 1000, -g "
-                                                    "FROM generate_series(1, %1) g")
-                                         .arg(n));
-    return MDL_Command_Recordset(
+    if (Session::engine == Engine::Psql)
+        return execCommand(QStringLiteral("INSERT INTO Grid_T SELECT g, 'نام ' || g, g * 1000, -g "
+                                          "FROM generate_series(1, %1) g")
+                               .arg(n));
+    return execCommand(
         QStringLiteral("WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < %1) "
                        "INSERT INTO Grid_T SELECT n, 'نام ' || n, n * 1000, -n FROM g")
             .arg(n));
@@ -63,7 +62,8 @@ QStringList pdfPages(const QString &file, QString *why)
 {
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (tool.isEmpty()) {
-        *why = QStringLiteral("pdftotext is missing: install poppler-utils (scripts/install-deps.sh --tests)");
+        *why =
+            QStringLiteral("pdftotext is missing: install poppler-utils (scripts/install-deps.sh --tests)");
         return {};
     }
     QProcess p;
@@ -104,9 +104,9 @@ private slots:
     void cleanup()
     {
         dropTestDatabase();
-        P_frm_MSH::setShownHook(nullptr);
-        frmPrint::setShownHook(nullptr);
-        frmPrint::setPdfFileHook(nullptr);
+        GridPrintPreview::setShownHook(nullptr);
+        PrinterDialog::setShownHook(nullptr);
+        PrinterDialog::setPdfFileHook(nullptr);
     }
 
     void largeGridReadsAsItScrolls_data() { addEngineRows(); }
@@ -120,35 +120,35 @@ private slots:
 
         QTableView grid;
         grid.resize(700, 400);
-        QVERIFY(MDL_MSH_Fill(&grid, GridSql + QStringLiteral(" ORDER BY ID"), {}, true, 2, 3, 1, true));
+        QVERIFY(fillGrid(&grid, GridSql + QStringLiteral(" ORDER BY ID"), {}, true, 2, 3, 1, true));
         grid.setColumnHidden(0, true);
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
-        MshModel *model = MDL_MSH_Model(&grid);
+        GridQueryModel *model = gridModel(&grid);
         QVERIFY(model);
         // One window of rows, however long the list.
-        QCOMPARE(model->rowCount(), MshModel::WindowRows);
+        QCOMPARE(model->rowCount(), GridQueryModel::WindowRows);
         QVERIFY(model->canFetchMore());
-        QVERIFY(model->rowsRead() <= MshModel::WindowRows);
-        QCOMPARE(MDL_MSH_Text(&grid, 0, 1), QStringLiteral("نام 1"));
+        QVERIFY(model->rowsRead() <= GridQueryModel::WindowRows);
+        QCOMPARE(gridCellText(&grid, 0, 1), QStringLiteral("نام 1"));
 
         // Ctrl+End reaches the known end; the grid then learns the total and the next
         // Ctrl+End goes to the last row, reading only the windows it shows.
-        QVERIFY(MDL_MSH_Select(&grid, 0));
+        QVERIFY(selectGridRow(&grid, 0));
         grid.setFocus();
         QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
         QTRY_VERIFY(model->isComplete());
         QCOMPARE(model->rowCount(), LargeRows);
         QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(grid.currentIndex().row(), LargeRows - 1);
-        QCOMPARE(MDL_MSH_Key(&grid).toInt(), LargeRows);
-        QCOMPARE(MDL_MSH_Text(&grid, LargeRows - 1, 1), QStringLiteral("نام %1").arg(LargeRows));
-        QCOMPARE(MDL_MSH_Text(&grid, LargeRows - 1, 2), QStringLiteral("200,000,000"));
-        QCOMPARE(MDL_MSH_Text(&grid, LargeRows - 1, 4), QString::number(LargeRows));
+        QCOMPARE(gridCurrentKey(&grid).toInt(), LargeRows);
+        QCOMPARE(gridCellText(&grid, LargeRows - 1, 1), QStringLiteral("نام %1").arg(LargeRows));
+        QCOMPARE(gridCellText(&grid, LargeRows - 1, 2), QStringLiteral("200,000,000"));
+        QCOMPARE(gridCellText(&grid, LargeRows - 1, 4), QString::number(LargeRows));
         // Windows cut anywhere agree with each other.
-        QCOMPARE(MDL_MSH_Text(&grid, 123456, 1), QStringLiteral("نام 123457"));
-        QCOMPARE(MDL_MSH_Text(&grid, 123456, 4), QStringLiteral("123457"));
-        QVERIFY2(model->rowsRead() < 8 * MshModel::WindowRows,
+        QCOMPARE(gridCellText(&grid, 123456, 1), QStringLiteral("نام 123457"));
+        QCOMPARE(gridCellText(&grid, 123456, 4), QStringLiteral("123457"));
+        QVERIFY2(model->rowsRead() < 8 * GridQueryModel::WindowRows,
                  qPrintable(QString::number(model->rowsRead())));
         QVERIFY(recorder.messages.isEmpty() && recorder.errorHeadlines.isEmpty());
     }
@@ -170,7 +170,7 @@ private slots:
         QFETCH(QString, order);
         QString why;
         REQUIRE(openTestDatabase(engine, &why), why);
-        const int rows = 4 * MshModel::WindowRows + 17;
+        const int rows = 4 * GridQueryModel::WindowRows + 17;
         QVERIFY(makeTable(rows));
         MessageRecorder recorder;
         const QString sql =
@@ -178,12 +178,12 @@ private slots:
                            "Name AS \"نام\", 1 AS \"رديف\" FROM Grid_T ORDER BY ") +
             order;
         QTableView grid;
-        QVERIFY(MDL_MSH_Fill(&grid, sql, {}, true, -1, -1, 1, true));
-        MshModel *model = MDL_MSH_Model(&grid);
+        QVERIFY(fillGrid(&grid, sql, {}, true, -1, -1, 1, true));
+        GridQueryModel *model = gridModel(&grid);
         model->fetchAll();
         QCOMPARE(model->rowCount(), rows);
         Recordset whole;
-        QVERIFY(MDL_Open_Recordset(whole, sql));
+        QVERIFY(openRecordset(whole, sql));
         QSet<int> keys;
         whole.moveFirst();
         // From the end backwards, as a clerk pressing Ctrl+End and Page Up would.
@@ -215,7 +215,7 @@ private slots:
     {
         QFETCH(QVariant, value);
         QFETCH(QString, text);
-        QCOMPARE(MshModel::amountText(value), text);
+        QCOMPARE(GridQueryModel::amountText(value), text);
     }
 
     void formats_data() { addEngineRows(); }
@@ -228,20 +228,20 @@ private slots:
         MessageRecorder recorder;
 
         QTableView grid;
-        QVERIFY(MDL_MSH_Fill(&grid, GridSql + QStringLiteral(" ORDER BY ID DESC"), {}, true, 2, 3, 2, true));
+        QVERIFY(fillGrid(&grid, GridSql + QStringLiteral(" ORDER BY ID DESC"), {}, true, 2, 3, 2, true));
         QCOMPARE(grid.model()->rowCount(), 3);
         QCOMPARE(grid.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("نام"));
         QCOMPARE(grid.model()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("رديف"));
         // Numbers run down the list whatever the query put in its constant column.
         for (int r = 0; r < 3; ++r)
-            QCOMPARE(MDL_MSH_Text(&grid, r, 4), QString::number(r + 1));
-        QCOMPARE(MDL_MSH_Text(&grid, 0, 1), QStringLiteral("نام 3"));
-        QCOMPARE(MDL_MSH_Text(&grid, 0, 2), QStringLiteral("3,000"));
-        QCOMPARE(MDL_MSH_Text(&grid, 0, 3), QStringLiteral("-3"));
+            QCOMPARE(gridCellText(&grid, r, 4), QString::number(r + 1));
+        QCOMPARE(gridCellText(&grid, 0, 1), QStringLiteral("نام 3"));
+        QCOMPARE(gridCellText(&grid, 0, 2), QStringLiteral("3,000"));
+        QCOMPARE(gridCellText(&grid, 0, 3), QStringLiteral("-3"));
         QCOMPARE(foreground(grid, 2), QColor(0, 0, 255));
         QCOMPARE(foreground(grid, 3), QColor(255, 0, 0));
         QVERIFY(!grid.model()->index(0, 1).data(Qt::ForegroundRole).isValid());
-        const QString tableFamily = MDL_MSH_TableFont(&grid).families().constFirst();
+        const QString tableFamily = gridTableFont(&grid).families().constFirst();
         QCOMPARE(tableFamily, QStringLiteral("H_Traffic"));
         for (int c : {2, 3, 4})
             QCOMPARE(grid.model()->index(0, c).data(Qt::FontRole).value<QFont>().families().constFirst(),
@@ -260,7 +260,7 @@ private slots:
         // A second fill keeps the grid's model and selection model; one amount column
         // named twice is dark red, and without the flag only the header is grey.
         const QItemSelectionModel *selection = grid.selectionModel();
-        QVERIFY(MDL_MSH_Fill(&grid, GridSql + QStringLiteral(" ORDER BY ID"), {}, false, 2, 2, 0, false));
+        QVERIFY(fillGrid(&grid, GridSql + QStringLiteral(" ORDER BY ID"), {}, false, 2, 2, 0, false));
         QCOMPARE(grid.selectionModel(), selection);
         QCOMPARE(foreground(grid, 2), QColor(193, 0, 0));
         QVERIFY(!grid.model()->index(0, 3).data(Qt::ForegroundRole).isValid());
@@ -282,8 +282,8 @@ private slots:
         // No rows: the header only, nothing to number, nothing more to fetch. The value
         // with a quote is a value, bound as such.
         QTableView grid;
-        QVERIFY(MDL_MSH_Fill(&grid, GridSql + QStringLiteral(" WHERE Name = ? ORDER BY ID"),
-                             {QStringLiteral("O'Brien'); DROP TABLE Grid_T; --")}, true, -1, -1, 1, true));
+        QVERIFY(fillGrid(&grid, GridSql + QStringLiteral(" WHERE Name = ? ORDER BY ID"),
+                         {QStringLiteral("O'Brien'); DROP TABLE Grid_T; --")}, true, -1, -1, 1, true));
         QCOMPARE(grid.model()->rowCount(), 0);
         QCOMPARE(grid.model()->columnCount(), 5);
         QCOMPARE(grid.model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("مبلغ"));
@@ -291,19 +291,18 @@ private slots:
         QVERIFY(recorder.messages.isEmpty() && recorder.errorHeadlines.isEmpty());
 
         // A query that cannot run is told once, and the grid keeps what it showed.
-        QVERIFY(MDL_MSH_Fill(&grid, GridSql + QStringLiteral(" WHERE ID > ? ORDER BY ID"), {2}, true, -1, -1,
-                             1, true));
+        QVERIFY(fillGrid(&grid, GridSql + QStringLiteral(" WHERE ID > ? ORDER BY ID"), {2}, true, -1, -1, 1,
+                         true));
         QCOMPARE(grid.model()->rowCount(), 3);
-        QVERIFY(!MDL_MSH_Fill(&grid, QStringLiteral("SELECT ID, Nothing FROM Grid_T ORDER BY ID"), {}, true,
-                              -1, -1, 1, true));
+        QVERIFY(!fillGrid(&grid, QStringLiteral("SELECT ID, Nothing FROM Grid_T ORDER BY ID"), {}, true, -1,
+                          -1, 1, true));
         QCOMPARE(recorder.errorHeadlines.size() + recorder.messages.size(), 1);
         QCOMPARE(grid.model()->rowCount(), 3);
-        QCOMPARE(MDL_MSH_Text(&grid, 0, 1), QStringLiteral("نام 3"));
+        QCOMPARE(gridCellText(&grid, 0, 1), QStringLiteral("نام 3"));
 
         // A statement that cannot be cut into windows is read whole.
         recorder.clear();
-        QVERIFY(
-            MDL_MSH_Fill(&grid, GridSql + QStringLiteral(" ORDER BY ID LIMIT 2"), {}, true, -1, -1, 1, true));
+        QVERIFY(fillGrid(&grid, GridSql + QStringLiteral(" ORDER BY ID LIMIT 2"), {}, true, -1, -1, 1, true));
         QCOMPARE(grid.model()->rowCount(), 2);
         QVERIFY(recorder.messages.isEmpty() && recorder.errorHeadlines.isEmpty());
     }
@@ -316,18 +315,18 @@ private slots:
         REQUIRE(openTestDatabase(engine, &why), why);
         QVERIFY(makeTable(700));
         MessageRecorder recorder;
-        Company_Name = QStringLiteral("شركت آزمايشي ولور");
-        Company_Address = QStringLiteral("تهران خيابان آزادي");
+        Session::companyName = QStringLiteral("شركت آزمايشي ولور");
+        Session::companyAddress = QStringLiteral("تهران خيابان آزادي");
 
         QTableView grid;
         grid.resize(900, 500);
-        QVERIFY(MDL_MSH_Fill(&grid, GridSql + QStringLiteral(" ORDER BY ID"), {}, true, 2, 3, 1, true));
+        QVERIFY(fillGrid(&grid, GridSql + QStringLiteral(" ORDER BY ID"), {}, true, 2, 3, 1, true));
         grid.setColumnHidden(0, true);
         QTemporaryDir dir;
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(dir.filePath(QStringLiteral("grid.pdf")));
-        const int pages = MDL_MSH_Print(&grid, &printer, QStringLiteral("فهرست نامه ها"), false, 1);
+        const int pages = printGrid(&grid, &printer, QStringLiteral("فهرست نامه ها"), false, 1);
         QVERIFY2(pages > 1, qPrintable(QString::number(pages)));
 
         const QStringList text = pdfPages(printer.outputFileName(), &why);
@@ -336,8 +335,8 @@ private slots:
         for (int p = 0; p < pages; ++p) {
             const QString &page = text.at(p);
             for (const QString &expected :
-                 {Company_Name, QStringLiteral("فهرست نامه ها"), QStringLiteral("رديف"),
-                  QStringLiteral("صفحه %1 از %2").arg(p + 1).arg(pages), Company_Address})
+                 {Session::companyName, QStringLiteral("فهرست نامه ها"), QStringLiteral("رديف"),
+                  QStringLiteral("صفحه %1 از %2").arg(p + 1).arg(pages), Session::companyAddress})
                 QVERIFY2(contains(page, expected),
                          qPrintable(expected + QStringLiteral(" / ") + page.left(400)));
         }
@@ -360,19 +359,19 @@ private slots:
         REQUIRE(openTestDatabase(QStringLiteral("sqlite"), &why), why);
         QVERIFY(makeTable(120));
         resetCurrentUser();
-        Cur_Flags[size_t(UserFlag::Report)] = granted;
+        CurrentUser::flags[size_t(UserFlag::Report)] = granted;
         MessageRecorder recorder;
 
         QWidget form;
         form.setWindowTitle(QStringLiteral("فهرست نامه هاي وارده"));
         auto *grid = new QTableView(&form);
-        QVERIFY(MDL_MSH_Fill(grid, GridSql + QStringLiteral(" ORDER BY ID"), {}, true, 2, -1, 1, true));
+        QVERIFY(fillGrid(grid, GridSql + QStringLiteral(" ORDER BY ID"), {}, true, 2, -1, 1, true));
         QString title;
         int pages = 0, pageAfterKey = -1;
         bool printed = false;
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("preview.pdf"));
-        P_frm_MSH::setShownHook([&](P_frm_MSH *preview) {
+        GridPrintPreview::setShownHook([&](GridPrintPreview *preview) {
             const auto close = qScopeGuard([preview] {
                 if (preview->isVisible())
                     preview->reject();
@@ -382,8 +381,8 @@ private slots:
             QTest::keyClick(preview->findChild<QWidget *>(QStringLiteral("PageView")), Qt::Key_PageDown);
             pageAfterKey = preview->page();
             // Printed from the preview through the printer dialog, to a PDF file.
-            frmPrint::setPdfFileHook([&](const QString &) { return pdf; });
-            frmPrint::setShownHook([](frmPrint *dialog) {
+            PrinterDialog::setPdfFileHook([&](const QString &) { return pdf; });
+            PrinterDialog::setShownHook([](PrinterDialog *dialog) {
                 auto *combo = dialog->findChild<QComboBox *>(QStringLiteral("Combo1"));
                 combo->setCurrentIndex(combo->count() - 1);
                 dialog->findChild<QPushButton *>(QStringLiteral("cmdPrint"))->click();
@@ -391,7 +390,7 @@ private slots:
             printed = preview->printNow();
             QTest::keyClick(preview, Qt::Key_Escape);
         });
-        MDL_MSH_Preview(grid, QString(), true, 0);
+        previewGrid(grid, QString(), true, 0);
         if (granted) {
             QCOMPARE(title, QStringLiteral("پيش نمايش چاپ فهرست نامه هاي وارده"));
             QVERIFY(pages >= 2);
@@ -428,13 +427,13 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("نامه ها"));
         QString suggested;
-        frmPrint::setPdfFileHook([&](const QString &s) {
+        PrinterDialog::setPdfFileHook([&](const QString &s) {
             suggested = s;
             return file;
         });
         QString shownTitle, lastEntry, copiesShown;
         int entries = 0;
-        frmPrint::setShownHook([&](frmPrint *dialog) {
+        PrinterDialog::setShownHook([&](PrinterDialog *dialog) {
             // A failed step must not leave the window waiting for a person.
             const auto close = qScopeGuard([dialog] {
                 if (dialog->isVisible())
@@ -466,28 +465,28 @@ private slots:
         QWidget form;
         form.setWindowTitle(QStringLiteral("گزارش نامه ها"));
         QString title;
-        QVERIFY(Mdl_Print_Ask(&form, title));
+        QVERIFY(askPrinter(&form, title));
         // An empty title is the caller's caption; what the clerk typed comes back.
         QCOMPARE(shownTitle, QStringLiteral("گزارش نامه ها"));
         QCOMPARE(title, QStringLiteral("نامه ها"));
-        QCOMPARE(lastEntry, frmPrint::pdfEntry());
+        QCOMPARE(lastEntry, PrinterDialog::pdfEntry());
         QCOMPARE(entries, QPrinterInfo::availablePrinterNames().size() + 1);
         QCOMPARE(copiesShown, QString::number(copies));
-        QCOMPARE(frmPrint::copiesFromText(typed), copies);
-        QCOMPARE(Mdl_Printer().copyCount(), copies);
-        QCOMPARE(Mdl_Printer().outputFormat(), QPrinter::PdfFormat);
-        QCOMPARE(Mdl_Printer().outputFileName(), file + QStringLiteral(".pdf"));
+        QCOMPARE(PrinterDialog::copiesFromText(typed), copies);
+        QCOMPARE(currentPrinter().copyCount(), copies);
+        QCOMPARE(currentPrinter().outputFormat(), QPrinter::PdfFormat);
+        QCOMPARE(currentPrinter().outputFileName(), file + QStringLiteral(".pdf"));
         QVERIFY(suggested.endsWith(QStringLiteral("/نامه ها.pdf")));
         QVERIFY(recorder.messages.isEmpty());
     }
 
     void printerDialogCancel()
     {
-        frmPrint::setShownHook([](frmPrint *dialog) {
+        PrinterDialog::setShownHook([](PrinterDialog *dialog) {
             QTest::keyClick(dialog->findChild<QLineEdit *>(QStringLiteral("TxT_1")), Qt::Key_Escape);
         });
         QString title = QStringLiteral("عنوان");
-        QVERIFY(!Mdl_Print_Ask(nullptr, title));
+        QVERIFY(!askPrinter(nullptr, title));
         QCOMPARE(title, QStringLiteral("عنوان"));
     }
 };

@@ -1,0 +1,61 @@
+#include "CommandOpener.h"
+
+#include "AdminForms.h"
+#include "FormFramework.h"
+#include "InputLanguage.h"
+#include "Rights.h"
+#include "Session.h"
+#include "UiHooks.h"
+
+#include <QWidget>
+
+namespace {
+
+QWidget *owner()
+{
+    return qobject_cast<QWidget *>(Session::mainForm.data());
+}
+
+// The record browser behind the editing rights zn_...; 0 for any other name.
+int browserKind(const QString &name)
+{
+    static const QString kinds[] = {QStringLiteral("zn_D_Varede"), QStringLiteral("zn_D_Sadere"),
+                                    QStringLiteral("zn_D_Sazman"), QStringLiteral("zn_D_Word")};
+    for (int i = 0; i < 4; ++i)
+        if (name == kinds[i])
+            return i + 1;
+    return 0;
+}
+
+void notYetAvailable(const QString &name)
+{
+    if (userMayOpen(name))
+        messageBox(NotYetAvailableMessage, 0, catalogueTitle(name));
+}
+
+} // namespace
+
+void openCommand(const QString &name)
+{
+    if (catalogueCode(name) == 0)
+        return;
+    if (const int kind = browserKind(name)) {
+        // Editing from the menus needs the editing right; the browser itself asks for the
+        // registration right.
+        if (userMayEditInBrowser(kind))
+            showBrowser(kind, false, false);
+        return;
+    }
+    if (name == QLatin1String("frmTUser")) {
+        openUsersForm(owner());
+    } else if (name == QLatin1String("frmSubsystem")) {
+        // Only its own menu item opens it, and only on the server machine.
+    } else if (name == QLatin1String("frmSQL")) {
+        // Statements are Latin text.
+        setKeyboardLayout(2);
+        notYetAvailable(name);
+        setKeyboardLayout(1);
+    } else {
+        notYetAvailable(name);
+    }
+}

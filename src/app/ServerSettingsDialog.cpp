@@ -1,0 +1,166 @@
+#include "ServerSettingsDialog.h"
+
+#include "InputLanguage.h"
+#include "SettingsFile.h"
+#include "UiHooks.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString PsqlDefaultServer = QStringLiteral("localhost:5432");
+}
+
+ServerSettingsDialog::ServerSettingsDialog(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmZ_Server"));
+    setWindowTitle(QStringLiteral("اتصال به سرور  بانك اطلاعاتي"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+
+    const SettingFile d = defaultSettings();
+    m_defaultServer = d.server;
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_engine = new QComboBox(this);
+    m_engine->setObjectName(QStringLiteral("Combox_1"));
+    m_engine->addItem(QStringLiteral("بانك اطلاعاتي همين رايانه (SQLite)"));
+    m_engine->addItem(QStringLiteral("سرور شبكه (PostgreSQL)"));
+    m_server = new QComboBox(this);
+    m_server->setObjectName(QStringLiteral("Combox_0"));
+    m_server->setEditable(true);
+    m_server->addItem(d.server);
+    m_server->setCurrentIndex(0);
+    QApplication::restoreOverrideCursor();
+
+    m_user = new QLineEdit(d.user, this);
+    m_user->setObjectName(QStringLiteral("TxT_0"));
+    m_password = new QLineEdit(d.password, this);
+    m_password->setObjectName(QStringLiteral("TxT_1"));
+    m_password->setEchoMode(QLineEdit::Password);
+    m_dataPath = new QLineEdit(d.dataPath, this);
+    m_dataPath->setObjectName(QStringLiteral("TxT_2"));
+    for (QLineEdit *e : {m_user, m_password, m_dataPath, m_server->lineEdit()}) {
+        // Server names, logins and paths are Latin text written left to right.
+        e->setLayoutDirection(Qt::LeftToRight);
+        setLatinInput(e);
+        e->installEventFilter(this);
+    }
+    m_server->setLayoutDirection(Qt::LeftToRight);
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("نوع بانك اطلاعاتي:"), m_engine);
+    form->addRow(QStringLiteral("SQL Servers:"), m_server);
+    form->addRow(QStringLiteral("User Name:"), m_user);
+    form->addRow(QStringLiteral("Password:"), m_password);
+    form->addRow(QStringLiteral("Data Patch:"), m_dataPath);
+
+    m_save = new QPushButton(QStringLiteral("ذخيره"), this);
+    m_save->setObjectName(QStringLiteral("cmdSave"));
+    m_save->setDefault(true);
+    m_exit = new QPushButton(QStringLiteral("خروج"), this);
+    m_exit->setObjectName(QStringLiteral("cmdExit"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_save);
+    buttons->addWidget(m_exit);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    setMinimumWidth(460);
+
+    connect(m_save, &QPushButton::clicked, this, &ServerSettingsDialog::save);
+    connect(m_exit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_engine, &QComboBox::currentIndexChanged, this, &ServerSettingsDialog::engineChanged);
+}
+
+std::function<void(ServerSettingsDialog *)> &ServerSettingsDialog::testDriver()
+{
+    static std::function<void(ServerSettingsDialog *)> driver;
+    return driver;
+}
+
+bool ServerSettingsDialog::showModal()
+{
+    ServerSettingsDialog dialog;
+    if (testDriver()) {
+        dialog.show();
+        testDriver()(&dialog);
+        return dialog.result() == QDialog::Accepted;
+    }
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void ServerSettingsDialog::engineChanged(int index)
+{
+    // An untouched proposal follows the engine; anything typed stays.
+    const QString current = m_server->currentText();
+    if (index == 1 && current == m_defaultServer)
+        m_server->setEditText(PsqlDefaultServer);
+    else if (index == 0 && current == PsqlDefaultServer)
+        m_server->setEditText(m_defaultServer);
+}
+
+void ServerSettingsDialog::save()
+{
+    const QString server = m_server->currentText().trimmed();
+    if (server.isEmpty())
+        return;
+    const QList<QWidget *> fields = {m_server, m_user, m_password, m_dataPath};
+    const QStringList values = {server, m_user->text().trimmed(), m_password->text(),
+                                m_dataPath->text().trimmed()};
+    for (int i = 0; i < values.size(); ++i) {
+        if (!settingValueAllowed(values.at(i))) {
+            messageBox(QStringLiteral("اين مقدار نبايد ويرگول (,) يا گيومه (\") داشته باشد"), 1,
+                       windowTitle());
+            fields.at(i)->setFocus();
+            return;
+        }
+    }
+    SettingFile s;
+    s.server = values.at(0);
+    s.user = values.at(1);
+    s.password = values.at(2);
+    s.dataPath = values.at(3);
+    s.engine = m_engine->currentIndex() == 1 ? Engine::Psql : Engine::Sqlite;
+    QString reason;
+    if (!writeSettingFile(settingFilePath(), s, &reason)) {
+        messageBox(QStringLiteral("فايل تنظيمات ذخيره نشد: ") + reason, 4, windowTitle());
+        return;
+    }
+    accept();
+}
+
+bool ServerSettingsDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_user && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->text() == QLatin1String("+") && m_user->text().isEmpty())
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ServerSettingsDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F12) {
+        m_exit->click();
+        return;
+    }
+    if (event->modifiers() & Qt::ControlModifier && event->key() == Qt::Key_S) {
+        m_save->click();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        // Esc leaves the program only through the exit button, never by accident.
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

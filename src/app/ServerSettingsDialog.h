@@ -1,0 +1,39 @@
+#pragma once
+// The dialog that writes Setting.Inf on a workstation that has none.
+
+#include <QDialog>
+#include <functional>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+class ServerSettingsDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit ServerSettingsDialog(QWidget *parent = nullptr);
+
+    // Shows the dialog modally; true when Setting.Inf was saved, false for "خروج".
+    static bool showModal();
+
+    // Tests drive the dialog through this instead of a person (fill fields, press buttons).
+    static std::function<void(ServerSettingsDialog *)> &testDriver();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void save();
+    void engineChanged(int index);
+
+    QComboBox *m_server;
+    QComboBox *m_engine;
+    QLineEdit *m_user;
+    QLineEdit *m_password;
+    QLineEdit *m_dataPath;
+    QPushButton *m_save;
+    QPushButton *m_exit;
+    QString m_defaultServer;
+};

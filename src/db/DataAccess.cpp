@@ -1,0 +1,393 @@
+#include "DataAccess.h"
+
+#include "Connection.h"
+#include "Dialect.h"
+#include "ErrorReporter.h"
+#include "SchemaDefinition.h"
+#include "Session.h"
+#include "UiHooks.h"
+
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlIndex>
+#include <QSqlQuery>
+
+bool execBound(QSqlQuery &q, const QString &sql, const QVariantList &values)
+{
+    // Statements without values go straight to the server: PostgreSQL cannot prepare DDL.
+    if (values.isEmpty())
+        return q.exec(sql);
+    if (!q.prepare(sql))
+        return false;
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    return q.exec();
+}
+
+namespace {
+
+QStringList primaryKeyOf(const QString &table)
+{
+    // The program's own tables are known; the driver is asked only for others.
+    if (const TableDef *t = findTable(table))
+        return t->primaryKey;
+    const QSqlIndex index =
+        mainDatabase().primaryIndex(Session::engine == Engine::Psql ? table.toLower() : table);
+    QStringList keys;
+    for (int i = 0; i < index.count(); ++i)
+        keys << index.fieldName(i);
+    return keys;
+}
+
+// Whether an UPDATE statement assigns one of its table's key columns.
+bool updateChangesKey(const QString &sql)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*update\\s+([A-Za-z_][A-Za-z0-9_]*)\\s+set\\s+(.*?)(\\s+where\\s+.*)?$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const auto m = re.match(sql);
+    if (!m.hasMatch())
+        return false;
+    const QStringList keys = primaryKeyOf(m.captured(1));
+    static const QRegularExpression assigned(QStringLiteral("([A-Za-z_][A-Za-z0-9_]*)\\s*="));
+    auto it = assigned.globalMatch(m.captured(2));
+    while (it.hasNext()) {
+        const QString col = it.next().captured(1);
+        for (const QString &k : keys)
+            if (k.compare(col, Qt::CaseInsensitive) == 0)
+                return true;
+    }
+    return false;
+}
+
+void report(QObject *form, const QSqlError &e, const QString &sql, const QString &procedure, bool changesKey)
+{
+    const FailureKind kind = currentDialect().classify(e, sqlOpOf(sql), changesKey);
+    // A closed connection records no error of its own: the log still says what happened.
+    const QString text =
+        e.text().trimmed().isEmpty() ? QStringLiteral("Database connection is not open") : e.text();
+    reportFailure(form, e.nativeErrorCode().isEmpty() ? QStringLiteral("0") : e.nativeErrorCode(), text,
+                  procedure, kind);
+}
+
+QString tableOfSelect(const QString &sql)
+{
+    static const QRegularExpression re(QStringLiteral("\\bfrom\\s+([A-Za-z_][A-Za-z0-9_]*)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(sql).captured(1);
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ Recordset
+
+QVariant Recordset::field(int index) const
+{
+    if (eof() || bof())
+        return {};
+    return m_rows.at(m_pos).values.value(index);
+}
+
+QVariant Recordset::field(const QString &name) const
+{
+    return field(m_fields.indexOf(name));
+}
+
+void Recordset::addNew()
+{
+    Row row;
+    row.values = m_fields;
+    row.values.clearValues();
+    row.changed = QList<bool>(m_fields.count(), false);
+    row.isNew = true;
+    m_rows.append(row);
+    m_pos = int(m_rows.size()) - 1;
+}
+
+void Recordset::setField(int index, const QVariant &value)
+{
+    if (eof() || bof() || index < 0 || index >= m_fields.count())
+        return;
+    Row &row = m_rows[m_pos];
+    row.values.setValue(index, value);
+    row.changed[index] = true;
+}
+
+void Recordset::setField(const QString &name, const QVariant &value)
+{
+    setField(m_fields.indexOf(name), value);
+}
+
+bool Recordset::isNewRow() const
+{
+    return !eof() && !bof() && m_rows.at(m_pos).isNew;
+}
+
+bool Recordset::hasPendingChanges() const
+{
+    for (const Row &r : m_rows)
+        if (r.isNew || r.changed.contains(true))
+            return true;
+    return false;
+}
+
+void Recordset::close()
+{
+    m_open = false;
+    m_pos = -1;
+    m_rows.clear();
+    m_fields = QSqlRecord();
+    m_table.clear();
+    m_keyColumns.clear();
+}
+
+// Writes one row as one INSERT or UPDATE; the row then holds what the database stored.
+bool saveRow(Recordset &rs, int index, QSqlError *sqlError, QString *error, QString *failedSql,
+             bool *changesKey)
+{
+    Recordset::Row &row = rs.m_rows[index];
+    QSqlDatabase db = mainDatabase();
+    const bool pg = Session::engine == Engine::Psql;
+    QStringList cols;
+    QVariantList values;
+    for (int i = 0; i < row.values.count(); ++i) {
+        if (row.changed.value(i)) {
+            cols << row.values.fieldName(i);
+            values << row.values.value(i);
+        }
+    }
+    QSqlQuery q(db);
+    QString sql;
+    if (row.isNew) {
+        if (cols.isEmpty())
+            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(rs.m_table);
+        else
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(rs.m_table, cols.join(QLatin1Char(',')),
+                           QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+        if (pg)
+            sql += QStringLiteral(" RETURNING *");
+    } else {
+        if (cols.isEmpty())
+            return true;
+        QStringList sets, where;
+        for (const QString &c : cols)
+            sets << c + QStringLiteral(" = ?");
+        const QStringList keys = rs.m_keyColumns;
+        for (const QString &k : keys) {
+            const QVariant v = row.original.value(k);
+            if (v.isNull()) {
+                where << k + QStringLiteral(" IS NULL");
+            } else {
+                where << k + QStringLiteral(" = ?");
+                values << v;
+            }
+        }
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                  .arg(rs.m_table, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
+        for (const QString &c : cols)
+            for (const QString &k : keys)
+                if (c.compare(k, Qt::CaseInsensitive) == 0)
+                    *changesKey = true;
+    }
+    *failedSql = sql;
+    if (!execBound(q, sql, values)) {
+        *error = QStringLiteral("sql");
+        *sqlError = q.lastError();
+        return false;
+    }
+    if (!row.isNew && q.numRowsAffected() == 0) {
+        // Another workstation deleted or changed the row since it was read.
+        *error = QStringLiteral("row changed");
+        return false;
+    }
+    if (row.isNew) {
+        QSqlQuery back(db);
+        bool have = false;
+        if (pg)
+            have = q.next();
+        else
+            have = execBound(back, QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(rs.m_table),
+                             {q.lastInsertId()}) &&
+                   back.next();
+        const QSqlRecord stored = pg ? q.record() : back.record();
+        if (have)
+            for (int i = 0; i < row.values.count(); ++i)
+                row.values.setValue(i, stored.value(row.values.fieldName(i)));
+    }
+    row.original = row.values;
+    row.changed.fill(false);
+    row.isNew = false;
+    return true;
+}
+
+// ------------------------------------------------------------------ helpers
+
+bool openRecordset(Recordset &rs, const QString &sql, const QVariantList &values, int mode)
+{
+    BusyPointer busy;
+    rs.close();
+    if (mode != 0 && mode != 1)
+        return false;
+    QSqlQuery q(mainDatabase());
+    q.setForwardOnly(true);
+    if (!execBound(q, sql, values)) {
+        report(Session::activeForm, q.lastError(), sql, QStringLiteral("MDL_Open_Recordset"), false);
+        return false;
+    }
+    rs.m_fields = q.record();
+    while (q.next()) {
+        Recordset::Row row;
+        row.values = q.record();
+        row.original = row.values;
+        row.changed = QList<bool>(row.values.count(), false);
+        rs.m_rows.append(row);
+    }
+    rs.m_mode = mode;
+    if (mode == 1) {
+        rs.m_table = tableOfSelect(sql);
+        rs.m_keyColumns = primaryKeyOf(rs.m_table);
+        if (rs.m_keyColumns.isEmpty())
+            for (int i = 0; i < rs.m_fields.count(); ++i)
+                rs.m_keyColumns << rs.m_fields.fieldName(i);
+    }
+    rs.m_open = true;
+    rs.m_pos = 0;
+    return true;
+}
+
+bool saveRecordset(Recordset &rs, int mode)
+{
+    BusyPointer busy;
+    if (!rs.isOpen() || rs.mode() != 1)
+        return false;
+    QString error, sql;
+    QSqlError sqlError;
+    bool changesKey = false;
+    QSqlDatabase db = mainDatabase();
+    bool ok = true;
+    if (mode == 0) {
+        if (rs.eof() || rs.bof())
+            return false;
+        ok = saveRow(rs, rs.position(), &sqlError, &error, &sql, &changesKey);
+    } else {
+        db.transaction();
+        // Saved copies first: a failure part-way leaves the rows as they were.
+        const auto before = rs.m_rows;
+        for (int i = 0; ok && i < rs.m_rows.size(); ++i)
+            ok = saveRow(rs, i, &sqlError, &error, &sql, &changesKey);
+        if (ok && !db.commit()) {
+            ok = false;
+            error = QStringLiteral("sql");
+            sqlError = db.lastError();
+        }
+        if (!ok) {
+            db.rollback();
+            rs.m_rows = before;
+        }
+    }
+    if (ok)
+        return true;
+    if (error == QLatin1String("row changed"))
+        reportFailure(nullptr, QStringLiteral("0"),
+                      QStringLiteral("Row not found for update: changed or deleted by another workstation"),
+                      QStringLiteral("MDL_Update_Recordset"));
+    else
+        report(nullptr, sqlError, sql, QStringLiteral("MDL_Update_Recordset"), changesKey);
+    return false;
+}
+
+bool confirmAndDelete(const QString &name, const QString &sql, const QVariantList &values)
+{
+    if (messageBox(QStringLiteral("آيا مايل به حذف ") + name + QStringLiteral(" هستيد؟"), 3,
+                   QStringLiteral("حذف")) != 6)
+        return false;
+    BusyPointer busy;
+    QSqlQuery q(mainDatabase());
+    if (!execBound(q, sql, values)) {
+        report(Session::mainForm, q.lastError(), sql, QStringLiteral("MDL_Delete_Recordset"), false);
+        return false;
+    }
+    return true;
+}
+
+QVariant queryValue(const QString &sql, const QVariantList &values)
+{
+    Recordset rs;
+    if (!openRecordset(rs, sql, values, 0) || rs.eof())
+        return {};
+    return nullToEmpty(rs.field(0));
+}
+
+QVariant queryRow(const QString &sql, const QVariantList &values, QVariant *out1, QVariant *out2,
+                  QVariant *out3, QVariant *out4, QVariant *out5)
+{
+    Recordset rs;
+    if (!openRecordset(rs, sql, values, 0) || rs.eof())
+        return {};
+    if (rs.fieldCount() < 2) {
+        reportFailure(Session::activeForm, QStringLiteral("9"),
+                      QStringLiteral("Subscript out of range: the statement has one column"),
+                      QStringLiteral("MDL_Find_DualData"));
+        return {};
+    }
+    QVariant *outs[] = {out1, out2, out3, out4, out5};
+    for (int i = 1; i <= 5; ++i)
+        if (outs[i - 1] && rs.fieldCount() > i)
+            *outs[i - 1] = nullToEmpty(rs.field(i));
+    return nullToEmpty(rs.field(0));
+}
+
+bool execCommand(const QString &sql, const QVariantList &values)
+{
+    BusyPointer busy;
+    QSqlQuery q(mainDatabase());
+    if (!execBound(q, sql, values)) {
+        const bool changesKey = sqlOpOf(sql) == SqlOp::Update && updateChangesKey(sql);
+        report(Session::activeForm, q.lastError(), sql, QStringLiteral("MDL_Command_Recordset"), changesKey);
+        return false;
+    }
+    return true;
+}
+
+QVariant nextKey(const QString &keyColumn, const QString &table, const QVariant &defaultValue,
+                 const QString &where, const QVariantList &values)
+{
+    QString sql = QStringLiteral("SELECT NewCode(Max(%1)) FROM %2").arg(keyColumn, table);
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    const QVariant v = queryValue(sql, values);
+    bool ok = false;
+    const qlonglong n = v.toLongLong(&ok);
+    if (ok && n > 1)
+        return n;
+    return defaultValue;
+}
+
+bool isEmptyValue(const QVariant &value)
+{
+    return !value.isValid();
+}
+
+QVariant nullToEmpty(const QVariant &value)
+{
+    if (value.isValid() && value.isNull())
+        return {};
+    return value;
+}
+
+QVariant emptyToNull(const QVariant &value)
+{
+    const QVariant null{QMetaType::fromType<QString>()};
+    if (!value.isValid())
+        return null;
+    if (value.typeId() == QMetaType::QString)
+        return value.toString().isEmpty() ? null : value;
+    bool ok = false;
+    const double d = value.toDouble(&ok);
+    if (ok && d == 0.0 && value.typeId() != QMetaType::QByteArray)
+        return null;
+    return value;
+}

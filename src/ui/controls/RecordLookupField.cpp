@@ -1,0 +1,30 @@
+#include "RecordLookupField.h"
+
+#include "Connection.h"
+#include "FormFramework.h"
+#include "LookupQuery.h"
+
+RecordLookupField::RecordLookupField(QWidget *parent) : LookupField(parent)
+{
+    setObjectName(QStringLiteral("Z_SH"));
+}
+
+LookupSource RecordLookupField::source() const
+{
+    LookupSource s{tableName(), keyColumn(), titleColumn(), {}, {}};
+    if (m_bgn >= 0) {
+        s.extraCondition = QStringLiteral(" AND BGN = ?");
+        s.extraValues = {m_bgn};
+    }
+    return s;
+}
+
+QVariant RecordLookupField::findTitle(qint64 code) const
+{
+    return mainDatabase().isOpen() ? lookupTitle(source(), code) : QVariant();
+}
+
+qint64 RecordLookupField::showList()
+{
+    return codeValue(showBrowser(m_kind, true, false));
+}

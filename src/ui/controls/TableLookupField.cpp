@@ -1,0 +1,40 @@
+#include "TableLookupField.h"
+
+#include "Connection.h"
+#include "LookupPickerDialog.h"
+#include "LookupQuery.h"
+#include "Session.h"
+
+TableLookupField::TableLookupField(QWidget *parent) : LookupField(parent)
+{
+    setObjectName(QStringLiteral("Z_Select"));
+}
+
+void TableLookupField::setSqlPlus(const QString &clause, const QVariantList &values)
+{
+    m_sqlPlus = clause;
+    m_sqlPlusValues = values;
+}
+
+LookupSource TableLookupField::source() const
+{
+    return {tableName(), keyColumn(), titleColumn(), m_sqlPlus, m_sqlPlusValues};
+}
+
+bool TableLookupField::connected() const
+{
+    return m_con.compare(QLatin1String("CON"), Qt::CaseInsensitive) == 0 && mainDatabase().isOpen();
+}
+
+QVariant TableLookupField::findTitle(qint64 code) const
+{
+    return connected() ? lookupTitle(source(), code) : QVariant();
+}
+
+qint64 TableLookupField::showList()
+{
+    if (!connected())
+        return 0;
+    LookupPickerDialog picker(source(), listCaption(), 0, window());
+    return picker.exec() == QDialog::Accepted ? picker.chosenCode() : 0;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The error window: a headline with the error number, and a page of details behind ">>".
+
+#include <QDialog>
+#include <functional>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+class ErrorDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    ErrorDialog(const QString &headline, const QString &details, QWidget *parent = nullptr);
+
+    bool detailsShown() const;
+    QString headline() const;
+
+    // Shows the window modally over the active window.
+    static void showError(const QString &headline, const QString &details);
+
+    // Tests: called once each window is on screen and active, while it waits to be closed.
+    static void setShownHook(std::function<void(ErrorDialog *)> hook);
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    void toggleDetails();
+
+    bool m_hookCalled = false;
+    QLabel *m_lblCap;
+    QPushButton *m_cmdMore;
+    QPlainTextEdit *m_txtDetails;
+};

@@ -1,0 +1,565 @@
+#include "GridQueryModel.h"
+
+#include "Connection.h"
+#include "DataAccess.h"
+#include "Dialect.h"
+#include "ErrorReporter.h"
+#include "Session.h"
+#include "UiHooks.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTimer>
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+const QColor RowNumberGrey(200, 200, 200);
+const QColor AmountBlue(0, 0, 255);
+const QColor AmountRed(255, 0, 0);
+const QColor AmountTwice(193, 0, 0);
+
+// The statement cut into tokens, without a parser: enough to find its top-level clauses.
+// Literals, quoted names and comments never count.
+struct Token
+{
+    enum Kind { Word, Quoted, Open, Close, Comma, Semicolon, Placeholder, Other };
+    Kind kind;
+    qsizetype start;
+    qsizetype end;
+    QString word; // upper case, for words
+};
+
+qsizetype skipQuoted(const QString &sql, qsizetype i)
+{
+    const QChar open = sql.at(i);
+    const QChar close = open == QLatin1Char('[') ? QLatin1Char(']') : open;
+    for (qsizetype j = i + 1; j < sql.size(); ++j) {
+        if (sql.at(j) != close)
+            continue;
+        if (close != QLatin1Char(']') && j + 1 < sql.size() && sql.at(j + 1) == close) {
+            ++j; // a doubled quote stands for itself
+            continue;
+        }
+        return j + 1;
+    }
+    return sql.size();
+}
+
+// PostgreSQL's $tag$ ... $tag$; -1 when `i` does not start one.
+qsizetype skipDollarQuoted(const QString &sql, qsizetype i)
+{
+    qsizetype j = i + 1;
+    while (j < sql.size() && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
+        ++j;
+    if (j >= sql.size() || sql.at(j) != QLatin1Char('$'))
+        return -1;
+    const QString tag = sql.mid(i, j - i + 1);
+    const qsizetype end = sql.indexOf(tag, j + 1);
+    return end < 0 ? sql.size() : end + tag.size();
+}
+
+QList<Token> tokenize(const QString &sql)
+{
+    QList<Token> tokens;
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = sql.at(i);
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
+            const qsizetype nl = sql.indexOf(QLatin1Char('\n'), i);
+            i = nl < 0 ? n : nl + 1;
+            continue;
+        }
+        if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
+            const qsizetype close = sql.indexOf(QStringLiteral("*/"), i + 2);
+            i = close < 0 ? n : close + 2;
+            continue;
+        }
+        Token t{Token::Other, i, i + 1, {}};
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') ||
+            c == QLatin1Char('[')) {
+            t = {Token::Quoted, i, skipQuoted(sql, i), {}};
+        } else if (const qsizetype past = c == QLatin1Char('$') ? skipDollarQuoted(sql, i) : -1; past > 0) {
+            t = {Token::Quoted, i, past, {}};
+        } else if (c.isLetter() || c == QLatin1Char('_')) {
+            qsizetype j = i;
+            while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
+                ++j;
+            t = {Token::Word, i, j, sql.mid(i, j - i).toUpper()};
+        } else if (c == QLatin1Char('(')) {
+            t.kind = Token::Open;
+        } else if (c == QLatin1Char(')')) {
+            t.kind = Token::Close;
+        } else if (c == QLatin1Char(',')) {
+            t.kind = Token::Comma;
+        } else if (c == QLatin1Char(';')) {
+            t.kind = Token::Semicolon;
+        } else if (c == QLatin1Char('?')) {
+            t.kind = Token::Placeholder;
+        }
+        tokens.append(t);
+        i = t.end;
+    }
+    return tokens;
+}
+
+// What the statement looks like at its top level.
+struct SqlShape
+{
+    QString body;             // without a trailing ";" or comment
+    qsizetype orderBy = -1;   // where its final top-level ORDER BY starts
+    qsizetype orderList = -1; // where the terms after that ORDER BY start
+    bool limited = false;     // it has its own top-level LIMIT, OFFSET, FETCH or FOR
+    bool windowable = false;  // a plain query that may run once per window
+    bool placeholderInOrder = false;
+};
+
+SqlShape analyse(const QString &sql)
+{
+    static const QStringList writes = {
+        QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE"),
+        QStringLiteral("MERGE"),  QStringLiteral("INTO"),   QStringLiteral("CREATE"),
+        QStringLiteral("DROP"),   QStringLiteral("ALTER"),  QStringLiteral("TRUNCATE")};
+    static const QStringList reads = {QStringLiteral("SELECT"), QStringLiteral("WITH"),
+                                      QStringLiteral("VALUES")};
+    static const QStringList limits = {QStringLiteral("LIMIT"), QStringLiteral("OFFSET"),
+                                       QStringLiteral("FETCH"), QStringLiteral("FOR")};
+    SqlShape s;
+    QList<Token> tokens = tokenize(sql);
+    // A final ";" goes; anything after one makes several statements.
+    bool several = false;
+    while (!tokens.isEmpty() && tokens.constLast().kind == Token::Semicolon)
+        tokens.removeLast();
+    int depth = 0;
+    bool writesData = false;
+    for (qsizetype k = 0; k < tokens.size(); ++k) {
+        const Token &t = tokens.at(k);
+        switch (t.kind) {
+        case Token::Open:
+            ++depth;
+            break;
+        case Token::Close:
+            --depth;
+            break;
+        case Token::Semicolon:
+            several = several || depth == 0;
+            break;
+        case Token::Placeholder:
+            if (s.orderBy >= 0)
+                s.placeholderInOrder = true;
+            break;
+        case Token::Word:
+            writesData = writesData || writes.contains(t.word);
+            if (depth != 0)
+                break;
+            if (t.word == QLatin1String("BY") && k > 0 && tokens.at(k - 1).word == QLatin1String("ORDER")) {
+                s.orderBy = tokens.at(k - 1).start;
+                s.orderList = t.end;
+                s.placeholderInOrder = false;
+            } else if (limits.contains(t.word)) {
+                s.limited = true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    s.body = sql.left(tokens.isEmpty() ? 0 : tokens.constLast().end);
+    s.windowable = !tokens.isEmpty() && reads.contains(tokens.constFirst().word) && !writesData && !several &&
+                   depth == 0;
+    return s;
+}
+
+// The terms of an ORDER BY in the opposite direction: ASC and DESC swap (DESC is added
+// where neither is written), and so do NULLS FIRST and LAST, so that the order read
+// backwards is exactly the order read forwards. Empty when a term is not understood.
+QString reversedOrder(const QString &list)
+{
+    QList<QList<Token>> terms(1);
+    int depth = 0;
+    for (const Token &t : tokenize(list)) {
+        if (t.kind == Token::Open)
+            ++depth;
+        else if (t.kind == Token::Close)
+            --depth;
+        if (t.kind == Token::Comma && depth == 0)
+            terms.append(QList<Token>());
+        else
+            terms.last().append(t);
+    }
+    QStringList reversed;
+    for (QList<Token> &term : terms) {
+        auto word = [&term](qsizetype fromEnd) {
+            return fromEnd < term.size() ? term.at(term.size() - 1 - fromEnd).word : QString();
+        };
+        QString nulls;
+        if (word(1) == QLatin1String("NULLS")) {
+            if (word(0) == QLatin1String("FIRST"))
+                nulls = QStringLiteral(" NULLS LAST");
+            else if (word(0) == QLatin1String("LAST"))
+                nulls = QStringLiteral(" NULLS FIRST");
+            else
+                return {};
+            term.resize(term.size() - 2);
+        }
+        QString direction = QStringLiteral(" DESC");
+        if (word(0) == QLatin1String("ASC") || word(0) == QLatin1String("DESC")) {
+            direction = word(0) == QLatin1String("ASC") ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
+            term.removeLast();
+        }
+        if (term.isEmpty())
+            return {};
+        for (const Token &t : std::as_const(term))
+            if (t.word == QLatin1String("USING"))
+                return {};
+        reversed << list.mid(term.constFirst().start, term.constLast().end - term.constFirst().start) +
+                        direction + nulls;
+    }
+    return reversed.join(QStringLiteral(", "));
+}
+
+// The statements a grid's windows are cut from: `forward` in the query's order, and where
+// that order can be turned round, `backward` in the opposite one, so that the rows near
+// the end of a long list are read from its end rather than after skipping all the others.
+struct Windows
+{
+    QString forward;
+    QString backward;
+};
+
+// First the form whose order is total, so that every window agrees with the others: the
+// key (column 1 of the result) breaks ties. PostgreSQL's scans of large tables need not
+// start at the same place twice, so there a statement without an order gets the key's.
+// Then the statement as written.
+QList<Windows> windowForms(const SqlShape &s)
+{
+    if (!s.windowable)
+        return {};
+    if (s.limited)
+        return {{QStringLiteral("SELECT * FROM (\n") + s.body + QStringLiteral("\n) AS msh_rows"), {}}};
+    QList<Windows> forms;
+    if (s.orderBy >= 0) {
+        const QString list = s.body.mid(s.orderList) + QStringLiteral(", 1");
+        const QString backward = reversedOrder(list);
+        forms.append(
+            {s.body + QStringLiteral(", 1"),
+             backward.isEmpty() ? QString() : s.body.left(s.orderList) + QLatin1Char(' ') + backward});
+    } else if (Session::engine == Engine::Psql) {
+        forms.append({s.body + QStringLiteral("\nORDER BY 1"), s.body + QStringLiteral("\nORDER BY 1 DESC")});
+    }
+    forms.append({s.body, {}});
+    return forms;
+}
+
+QString countStatement(const SqlShape &s)
+{
+    // The order costs a sort and changes no count.
+    const bool dropOrder = s.orderBy >= 0 && !s.limited && !s.placeholderInOrder;
+    return QStringLiteral("SELECT count(*) FROM (\n") + (dropOrder ? s.body.left(s.orderBy) : s.body) +
+           QStringLiteral("\n) AS msh_count");
+}
+
+void report(const QSqlError &e)
+{
+    reportFailure(Session::activeForm,
+                  e.nativeErrorCode().isEmpty() ? QStringLiteral("0") : e.nativeErrorCode(),
+                  e.text().trimmed().isEmpty() ? QStringLiteral("Database connection is not open") : e.text(),
+                  QStringLiteral("MDL_MSH_Fill"), currentDialect().classify(e, SqlOp::Select, false));
+}
+
+} // namespace
+
+GridQueryModel::GridQueryModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+bool GridQueryModel::readWindow(const QString &pageSql, qint64 limit, qint64 offset, Rows *rows,
+                                QStringList *headers, QSqlError *error) const
+{
+    QSqlQuery q(mainDatabase());
+    // SQLite steps row by row when nothing is cached; PostgreSQL reads a window in one reply.
+    q.setForwardOnly(Session::engine == Engine::Sqlite);
+    const QString sql = pageSql + QStringLiteral("\nLIMIT ") + QString::number(limit) +
+                        QStringLiteral(" OFFSET ") + QString::number(offset);
+    if (!execBound(q, sql, m_values)) {
+        *error = q.lastError();
+        return false;
+    }
+    const QSqlRecord record = q.record();
+    const int columns = record.count();
+    if (headers)
+        for (int c = 0; c < columns; ++c)
+            headers->append(record.fieldName(c));
+    while (q.next()) {
+        QVariantList r;
+        r.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            r.append(q.value(c));
+        rows->append(std::move(r));
+    }
+    if (q.lastError().isValid()) {
+        *error = q.lastError();
+        return false;
+    }
+    m_rowsRead += rows->size();
+    return true;
+}
+
+bool GridQueryModel::setQuery(const QString &sql, const QVariantList &values, const Format &format)
+{
+    BusyPointer busy;
+    const SqlShape shape = analyse(sql);
+    const QVariantList previousValues = m_values;
+    m_values = values;
+    for (const Windows &form : windowForms(shape)) {
+        Rows first;
+        QStringList headers;
+        QSqlError error;
+        const qint64 readBefore = m_rowsRead;
+        if (!readWindow(form.forward, WindowRows, 0, &first, &headers, &error))
+            continue; // the plainer form, or the whole statement below, says what is wrong
+        beginResetModel();
+        m_pageSql = form.forward;
+        m_backwardSql = form.backward;
+        m_countSql = countStatement(shape);
+        m_headers = headers;
+        m_format = format;
+        m_paged = true;
+        m_windows.clear();
+        m_recent.clear();
+        m_known = int(first.size());
+        m_complete = first.size() < WindowRows;
+        m_windows.insert(0, std::move(first));
+        m_recent.append(0);
+        m_rowsRead -= readBefore;
+        m_failed = false;
+        endResetModel();
+        return true;
+    }
+
+    // Statements that cannot be cut into windows are read whole, as every other read is.
+    Recordset rs;
+    if (!openRecordset(rs, sql, values)) {
+        m_values = previousValues;
+        return false;
+    }
+    beginResetModel();
+    m_pageSql.clear();
+    m_countSql.clear();
+    m_headers.clear();
+    for (int c = 0; c < rs.fieldCount(); ++c)
+        m_headers << rs.fieldName(c);
+    m_format = format;
+    m_paged = false;
+    m_backwardSql.clear();
+    m_windows.clear();
+    m_recent.clear();
+    Rows all;
+    all.reserve(rs.recordCount());
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        QVariantList r;
+        for (int c = 0; c < rs.fieldCount(); ++c)
+            r.append(rs.field(c));
+        all.append(std::move(r));
+    }
+    m_known = int(qMin<qsizetype>(all.size(), INT_MAX - 1));
+    m_rowsRead = all.size();
+    m_windows.insert(0, std::move(all));
+    m_complete = true;
+    m_failed = false;
+    endResetModel();
+    return true;
+}
+
+int GridQueryModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_known;
+}
+
+int GridQueryModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_headers.size());
+}
+
+bool GridQueryModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && !m_complete && !m_failed;
+}
+
+void GridQueryModel::fetchMore(const QModelIndex &parent)
+{
+    if (!parent.isValid())
+        fetchAll();
+}
+
+void GridQueryModel::fetchAll()
+{
+    if (m_complete || m_failed)
+        return;
+    m_complete = true;
+    BusyPointer busy;
+    QSqlQuery q(mainDatabase());
+    if (!execBound(q, m_countSql, m_values) || !q.next()) {
+        reportLater(q.lastError());
+        return;
+    }
+    const qint64 total = qMin<qint64>(q.value(0).toLongLong(), INT_MAX - 1);
+    if (total > m_known) {
+        beginInsertRows(QModelIndex(), m_known, int(total) - 1);
+        m_known = int(total);
+        endInsertRows();
+    }
+}
+
+const QVariantList *GridQueryModel::row(int r) const
+{
+    if (r < 0 || r >= m_known)
+        return nullptr;
+    if (!m_paged) {
+        const auto all = m_windows.constFind(0);
+        return all != m_windows.cend() && r < all->size() ? &all->at(r) : nullptr;
+    }
+    const qint64 w = r / WindowRows;
+    auto it = m_windows.find(w);
+    if (it == m_windows.end()) {
+        if (m_failed)
+            return nullptr;
+        const qint64 first = w * WindowRows;
+        const qint64 past = qMin<qint64>(first + WindowRows, m_known);
+        Rows rows;
+        QSqlError error;
+        bool read = false;
+        if (m_complete && !m_backwardSql.isEmpty() && first >= m_known / 2) {
+            // The same rows counted from the end: far fewer to skip.
+            read = readWindow(m_backwardSql, past - first, m_known - past, &rows, nullptr, &error);
+            if (read)
+                std::reverse(rows.begin(), rows.end());
+            else
+                m_backwardSql.clear(); // an order the database would not turn round
+        }
+        if (!read && !readWindow(m_pageSql, WindowRows, first, &rows, nullptr, &error)) {
+            reportLater(error);
+            return nullptr;
+        }
+        while (m_windows.size() >= CachedWindows)
+            m_windows.remove(m_recent.takeFirst());
+        it = m_windows.insert(w, std::move(rows));
+        m_recent.append(w);
+    } else if (m_recent.constLast() != w) {
+        m_recent.removeOne(w);
+        m_recent.append(w);
+    }
+    const qsizetype i = r % WindowRows;
+    // Rows deleted since the count leave the end of the list empty.
+    return i < it->size() ? &it->at(i) : nullptr;
+}
+
+void GridQueryModel::reportLater(const QSqlError &error) const
+{
+    // Reads happen while the grid paints: the report waits for the event loop, and comes
+    // once however many cells asked.
+    if (m_failed)
+        return;
+    m_failed = true;
+    QTimer::singleShot(0, const_cast<GridQueryModel *>(this), [error] { report(error); });
+}
+
+QVariant GridQueryModel::value(int row, int column) const
+{
+    if (row < 0 || row >= m_known || column < 0 || column >= columnCount())
+        return {};
+    if (column == columnCount() - 1)
+        return qint64(row) + 1;
+    const QVariantList *r = this->row(row);
+    return r ? r->value(column) : QVariant();
+}
+
+QString GridQueryModel::text(int row, int column) const
+{
+    const QVariant v = value(row, column);
+    // A database Null of a number would read as 0.
+    if (v.isNull())
+        return {};
+    if (column >= 0 && column < columnCount() - 1 &&
+        (column == m_format.amount1 || column == m_format.amount2))
+        return amountText(v);
+    return v.toString();
+}
+
+QString GridQueryModel::amountText(const QVariant &value)
+{
+    if (value.isNull())
+        return {};
+    bool ok = false;
+    const double d = value.toDouble(&ok);
+    if (!ok)
+        return value.toString();
+    const qint64 n = qRound64(d);
+    QString digits = QString::number(n < 0 ? -n : n);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, QLatin1Char(','));
+    return n < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+QVariant GridQueryModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const int c = index.column();
+    const int last = columnCount() - 1;
+    const bool amount1 = m_format.amount1 >= 0 && c == m_format.amount1;
+    const bool amount2 = m_format.amount2 >= 0 && c == m_format.amount2;
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        return text(index.row(), c);
+    case Qt::EditRole:
+        return value(index.row(), c);
+    case Qt::ForegroundRole:
+        if (amount1 && amount2)
+            return QBrush(AmountTwice);
+        if (amount1)
+            return QBrush(AmountBlue);
+        if (amount2)
+            return QBrush(AmountRed);
+        return {};
+    case Qt::BackgroundRole:
+        return m_format.greyLast && c == last ? QVariant(QBrush(RowNumberGrey)) : QVariant();
+    case Qt::FontRole:
+        if (amount1 || amount2 || c >= columnCount() - m_format.tableFontColumns)
+            return m_format.tableFont;
+        return {};
+    case Qt::TextAlignmentRole:
+        return c == last ? QVariant(Qt::AlignCenter) : QVariant();
+    default:
+        return {};
+    }
+}
+
+QVariant GridQueryModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical)
+        return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
+    if (section < 0 || section >= columnCount())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return m_headers.at(section);
+    case Qt::BackgroundRole:
+        return section == columnCount() - 1 ? QVariant(QBrush(RowNumberGrey)) : QVariant();
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags GridQueryModel::flags(const QModelIndex &index) const
+{
+    return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren
+                           : Qt::NoItemFlags;
+}

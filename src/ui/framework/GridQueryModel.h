@@ -1,0 +1,89 @@
+#pragma once
+// The rows of one query for a grid, read a window at a time as the grid shows them, so a
+// list of a million rows opens as fast as a list of ten. Each window is a statement of its
+// own (LIMIT/OFFSET on the shared connection), so no cursor or open statement outlives a
+// call and other work on the connection is never in its way; the key breaks ties in the
+// order, so that windows agree, and windows in the second half of the list are read in the
+// opposite order from the end. The total is counted by the database only once the grid
+// scrolls past the first window; windows are kept in a small cache, so memory stays flat
+// however far the user scrolls. The last column is the row number "رديف", computed here
+// rather than read.
+
+#include <QAbstractTableModel>
+#include <QFont>
+#include <QHash>
+#include <QList>
+#include <QSqlError>
+#include <QStringList>
+#include <QVariantList>
+
+class GridQueryModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    struct Format
+    {
+        int amount1 = -1;         // shown as "###,###,###,##0" in blue (-1: none)
+        int amount2 = -1;         // the same in red; the same column twice: dark red
+        int tableFontColumns = 0; // the last n columns take the table font
+        bool greyLast = false;    // the whole row-number column grey, not only its header
+        QFont tableFont;
+    };
+
+    explicit GridQueryModel(QObject *parent = nullptr);
+
+    // Runs `sql` for its first window. False when it cannot be opened: the failure is
+    // reported once and the model keeps what it showed.
+    bool setQuery(const QString &sql, const QVariantList &values, const Format &format);
+    const Format &format() const { return m_format; }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool canFetchMore(const QModelIndex &parent = QModelIndex()) const override;
+    void fetchMore(const QModelIndex &parent = QModelIndex()) override;
+
+    // Whether rowCount() is the query's total (otherwise: the rows known so far).
+    bool isComplete() const { return m_complete; }
+    // Learns the total; rows are still read only when asked for.
+    void fetchAll();
+    // Rows read from the database since the query was set.
+    qint64 rowsRead() const { return m_rowsRead; }
+
+    // The value as read (the row number for the last column); invalid outside the rows.
+    QVariant value(int row, int column) const;
+    // The text the grid shows.
+    QString text(int row, int column) const;
+
+    // "###,###,###,##0"; a value that is not a number is shown as it is.
+    static QString amountText(const QVariant &value);
+
+    static constexpr int WindowRows = 256;
+    static constexpr int CachedWindows = 48;
+
+private:
+    using Rows = QList<QVariantList>;
+
+    bool readWindow(const QString &pageSql, qint64 limit, qint64 offset, Rows *rows, QStringList *headers,
+                    QSqlError *error) const;
+    const QVariantList *row(int row) const;
+    void reportLater(const QSqlError &error) const;
+
+    QString m_pageSql;             // the statement the windows are cut from
+    mutable QString m_backwardSql; // the same in the opposite order (empty: none)
+    QString m_countSql;            // counts its rows
+    QVariantList m_values;
+    QStringList m_headers;
+    Format m_format;
+    bool m_paged = false; // false: every row was read at once (statements that cannot be windowed)
+    int m_known = 0;
+    bool m_complete = true;
+
+    mutable QHash<qint64, Rows> m_windows;
+    mutable QList<qint64> m_recent; // window numbers, most recent last
+    mutable qint64 m_rowsRead = 0;
+    mutable bool m_failed = false;
+};

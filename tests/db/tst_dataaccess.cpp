@@ -1,0 +1,243 @@
+// The query helpers' rules for Empty, Null and defaults, editable records, and failures.
+#include "Connection.h"
+#include "DataAccess.h"
+#include "ErrorReporter.h"
+#include "TestSupport.h"
+
+#include <QSqlQuery>
+
+namespace {
+void seedLookups()
+{
+    for (const char *t :
+         {"Shive", "Noe", "Mahramane", "Fori", "Parvandeh", "Mozo", "Vahed", "Poshe", "ZNoe", "Groh"})
+        execCommand(
+            QStringLiteral("INSERT INTO Ds_%1 (ID_D_%1, Name_D_%1) VALUES (1, 'يك')").arg(QLatin1String(t)));
+    execCommand(
+        QStringLiteral("INSERT INTO Ds_Sazman (ID_D_Sazman, Name_D_Sazman, ID_D_ZNoe, ID_D_Groh, BGN) "
+                       "VALUES (1, 'سازمان', 1, 1, 1)"));
+}
+
+const QString InsertLetter = QStringLiteral("INSERT INTO D_Varede (Code_Vr, Num_N_Vr, Date_N_Vr, "
+                                            "ID_D_Sazman, ID_D_Shive, ID_D_Noe, ID_D_Mahramane, ID_D_Fori, "
+                                            "ID_D_Parvandeh, ID_D_Mozo, ID_D_Vahed, ID_D_Poshe, BGN) VALUES "
+                                            "(?, 'ن-1', '1405/01/01', ?, 1, 1, 1, 1, 1, 1, 1, 1, 1)");
+} // namespace
+
+class tst_dataaccess : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { initTestEnvironment(); }
+    void cleanup() { dropTestDatabase(); }
+
+    void emptyToNull_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("becomesNull");
+        QTest::newRow("empty") << QVariant() << true;
+        QTest::newRow("empty text") << QVariant(QString()) << true;
+        QTest::newRow("number 0") << QVariant(0) << true;
+        QTest::newRow("number 0.0") << QVariant(0.0) << true;
+        QTest::newRow("text 0") << QVariant(QStringLiteral("0")) << false;
+        QTest::newRow("number 5") << QVariant(5) << false;
+        QTest::newRow("text") << QVariant(QStringLiteral("نامه")) << false;
+    }
+    void emptyToNull()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(bool, becomesNull);
+        const QVariant r = ::emptyToNull(value);
+        QCOMPARE(r.isValid() && r.isNull(), becomesNull);
+        if (!becomesNull)
+            QCOMPARE(r, value);
+        // Null read back from the database is Empty for the program.
+        QVERIFY(!nullToEmpty(QVariant(QMetaType::fromType<int>())).isValid());
+        QCOMPARE(nullToEmpty(QVariant(3)), QVariant(3));
+    }
+
+    void findAndMax_data() { addEngineRows(); }
+    void findAndMax()
+    {
+        QFETCH(QString, engine);
+        QString why;
+        REQUIRE(openTestDatabase(engine, &why), why);
+
+        QVERIFY(!queryValue(QStringLiteral("SELECT Name_D_Mozo FROM Ds_Mozo WHERE ID_D_Mozo = ?"), {99})
+                     .isValid());
+        QVERIFY(execCommand(QStringLiteral("INSERT INTO Ds_Mozo (ID_D_Mozo, Name_D_Mozo) VALUES (?, ?)"),
+                            {0, QVariant(QMetaType::fromType<QString>())}));
+        QVERIFY(!queryValue(QStringLiteral("SELECT Name_D_Mozo FROM Ds_Mozo WHERE ID_D_Mozo = 0")).isValid());
+        // NewCode over a maximum of 0 gives 1: the caller's default wins, as on an empty table.
+        QCOMPARE(nextKey(QStringLiteral("ID_D_Mozo"), QStringLiteral("Ds_Mozo"), 100).toInt(), 100);
+        QCOMPARE(nextKey(QStringLiteral("ID_D_Noe"), QStringLiteral("Ds_Noe"), 7).toInt(), 7);
+        QVERIFY(execCommand(QStringLiteral("INSERT INTO Ds_Mozo (ID_D_Mozo, Name_D_Mozo) VALUES (?, ?)"),
+                            {41, QStringLiteral("موضوع")}));
+        QCOMPARE(nextKey(QStringLiteral("ID_D_Mozo"), QStringLiteral("Ds_Mozo"), 100).toInt(), 42);
+        QCOMPARE(nextKey(QStringLiteral("ID_D_Mozo"), QStringLiteral("Ds_Mozo"), 100,
+                         QStringLiteral("ID_D_Mozo < ?"), {41})
+                     .toInt(),
+                 100);
+
+        // Outputs take the columns the row has; the others keep their values.
+        QVariant o1, o2 = QStringLiteral("kept");
+        QCOMPARE(queryRow(QStringLiteral("SELECT ID_D_Mozo, Name_D_Mozo FROM Ds_Mozo WHERE ID_D_Mozo = 41"),
+                          {}, &o1, &o2)
+                     .toInt(),
+                 41);
+        QCOMPARE(o1.toString(), QStringLiteral("موضوع"));
+        QCOMPARE(o2.toString(), QStringLiteral("kept"));
+        o1 = QStringLiteral("before");
+        QVERIFY(!queryRow(QStringLiteral("SELECT ID_D_Mozo, Name_D_Mozo FROM Ds_Mozo WHERE ID_D_Mozo = 5"),
+                          {}, &o1)
+                     .isValid());
+        QCOMPARE(o1.toString(), QStringLiteral("before"));
+        MessageRecorder r;
+        QVERIFY(!queryRow(QStringLiteral("SELECT ID_D_Mozo FROM Ds_Mozo WHERE ID_D_Mozo = 41"), {}, &o1)
+                     .isValid());
+        QCOMPARE(r.errorHeadlines.size(), 1);
+
+        // A quote in a value is just a character.
+        QVERIFY(execCommand(QStringLiteral("INSERT INTO Ds_Mozo (ID_D_Mozo, Name_D_Mozo) VALUES (?, ?)"),
+                            {43, QStringLiteral("O'Brien'); DROP TABLE Ds_Mozo; --")}));
+        QCOMPARE(queryValue(QStringLiteral("SELECT Name_D_Mozo FROM Ds_Mozo WHERE ID_D_Mozo = ?"), {43})
+                     .toString(),
+                 QStringLiteral("O'Brien'); DROP TABLE Ds_Mozo; --"));
+    }
+
+    void recordsetSavesOneRow_data() { addEngineRows(); }
+    void recordsetSavesOneRow()
+    {
+        QFETCH(QString, engine);
+        QString why;
+        REQUIRE(openTestDatabase(engine, &why), why);
+        seedLookups();
+
+        Recordset rs;
+        QVERIFY(!openRecordset(rs, QStringLiteral("SELECT * FROM D_Sharh"), {}, 3));
+        QVERIFY(openRecordset(rs, QStringLiteral("SELECT * FROM D_Sharh WHERE ID_SHR = ?"), {0}, 1));
+        QVERIFY(rs.eof());
+        rs.addNew();
+        rs.setField(1, QStringLiteral("عطف به نامه"));
+        QVERIFY(saveRecordset(rs));
+        // The row key the database assigned is known after the save.
+        const int id = rs.field(0).toInt();
+        QVERIFY(id > 0);
+        rs.setField(1, QStringLiteral("پيرو نامه"));
+        QVERIFY(saveRecordset(rs));
+        QCOMPARE(queryValue(QStringLiteral("SELECT Sharh FROM D_Sharh WHERE ID_SHR = ?"), {id}).toString(),
+                 QStringLiteral("پيرو نامه"));
+        QCOMPARE(queryValue(QStringLiteral("SELECT count(*) FROM D_Sharh")).toInt(), 1);
+
+        // A letter saved through a record gets its time stamp from the database.
+        QVERIFY(openRecordset(rs, QStringLiteral("SELECT * FROM D_Varede WHERE Code_Vr = ?"), {1}, 1));
+        rs.addNew();
+        const QVariantList values = {1,
+                                     QStringLiteral("ن/12"),
+                                     QStringLiteral("1405/01/02"),
+                                     1,
+                                     QStringLiteral("9"),
+                                     QStringLiteral("1405/01/03"),
+                                     1,
+                                     1,
+                                     1,
+                                     1,
+                                     1,
+                                     1,
+                                     1,
+                                     1};
+        for (int i = 0; i < values.size(); ++i)
+            rs.setField(i, values.at(i));
+        rs.setField(QStringLiteral("BGN"), 1);
+        QVERIFY(saveRecordset(rs));
+        QVERIFY(!rs.field(QStringLiteral("Time_Vr")).toString().isEmpty());
+
+        // Batch: every pending row in one transaction, none when one fails.
+        QVERIFY(openRecordset(rs, QStringLiteral("SELECT * FROM Ds_Noe WHERE ID_D_Noe < 0"), {}, 1));
+        rs.addNew();
+        rs.setField(0, 10);
+        rs.setField(1, QStringLiteral("ده"));
+        rs.addNew();
+        rs.setField(0, 1); // already there
+        rs.setField(1, QStringLiteral("تكراري"));
+        MessageRecorder r;
+        QVERIFY(!saveRecordset(rs, 1));
+        QCOMPARE(r.messages.size(), 1);
+        QCOMPARE(r.messages.constFirst().prompt, Sentence::Duplicate);
+        QCOMPARE(queryValue(QStringLiteral("SELECT count(*) FROM Ds_Noe")).toInt(), 1);
+    }
+
+    void deleteAsksFirst_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("deleted");
+        for (const char *e : {"sqlite", "psql"}) {
+            QTest::addRow("%s confirm", e) << QString::fromLatin1(e) << 6 << true;
+            QTest::addRow("%s no", e) << QString::fromLatin1(e) << 7 << false;
+            QTest::addRow("%s cancel", e) << QString::fromLatin1(e) << 2 << false;
+        }
+    }
+    void deleteAsksFirst()
+    {
+        QFETCH(QString, engine);
+        QFETCH(int, answer);
+        QFETCH(bool, deleted);
+        QString why;
+        REQUIRE(openTestDatabase(engine, &why), why);
+        QVERIFY(execCommand(QStringLiteral("INSERT INTO Ds_Mozo (ID_D_Mozo, Name_D_Mozo) VALUES (3, 'سه')")));
+        MessageRecorder r;
+        r.answers = {answer};
+        QCOMPARE(confirmAndDelete(QStringLiteral("نامه شماره 3"),
+                                  QStringLiteral("DELETE FROM Ds_Mozo WHERE ID_D_Mozo = ?"), {3}),
+                 deleted);
+        QCOMPARE(r.messages.constFirst().prompt, QStringLiteral("آيا مايل به حذف نامه شماره 3 هستيد؟"));
+        QCOMPARE(r.messages.constFirst().type, 3);
+        QCOMPARE(r.messages.constFirst().title, QStringLiteral("حذف"));
+        QCOMPARE(queryValue(QStringLiteral("SELECT count(*) FROM Ds_Mozo")).toInt(), deleted ? 0 : 1);
+    }
+
+    void failureKinds_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("sentence");
+        for (const char *e : {"sqlite", "psql"}) {
+            const QString en = QString::fromLatin1(e);
+            QTest::addRow("%s duplicate", e)
+                << en << QStringLiteral("INSERT INTO Ds_Mozo (ID_D_Mozo, Name_D_Mozo) VALUES (1, 'x')")
+                << Sentence::Duplicate;
+            QTest::addRow("%s in use", e)
+                << en << QStringLiteral("DELETE FROM Ds_Sazman WHERE ID_D_Sazman = 1") << Sentence::InUse;
+            QTest::addRow("%s missing on insert", e)
+                << en
+                << QStringLiteral("INSERT INTO Ds_Sazman (ID_D_Sazman, Name_D_Sazman, ID_D_ZNoe, ID_D_Groh) "
+                                  "VALUES (5, 'x', 9, 1)")
+                << Sentence::MissingCode;
+            QTest::addRow("%s missing on update", e)
+                << en << QStringLiteral("UPDATE D_Varede SET ID_D_Mozo = 77 WHERE Code_Vr = 1")
+                << Sentence::MissingCode;
+            QTest::addRow("%s referenced key changed", e)
+                << en << QStringLiteral("UPDATE Ds_Sazman SET ID_D_Sazman = 8 WHERE ID_D_Sazman = 1")
+                << Sentence::InUse;
+        }
+    }
+    void failureKinds()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, sql);
+        QFETCH(QString, sentence);
+        QString why;
+        REQUIRE(openTestDatabase(engine, &why), why);
+        seedLookups();
+        QVERIFY(execCommand(InsertLetter, {1, 1}));
+        MessageRecorder r;
+        QVERIFY(!execCommand(sql));
+        QCOMPARE(r.messages.size(), 1);
+        QCOMPARE(r.messages.constFirst().prompt, sentence);
+        QCOMPARE(r.errorHeadlines.size(), 0);
+    }
+};
+
+QTEST_MAIN(tst_dataaccess)
+#include "tst_dataaccess.moc"
