@@ -85,16 +85,7 @@ UsersForm::UsersForm(QWidget *parent) : RecordForm(parent)
     m_model = new QStandardItemModel(0, 4, this);
     m_model->setHorizontalHeaderLabels({QStringLiteral("رديف"), QStringLiteral("كد"),
                                         QStringLiteral("كد كاربر"), QStringLiteral("نام كاربر")});
-    auto *grid = new QTableView(this);
-    grid->setObjectName(QStringLiteral("MSH"));
-    grid->setModel(m_model);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->verticalHeader()->hide();
-    // Qt's own minimum is the font's widest glyph: an Arabic-script ligature near 100 pixels.
-    grid->horizontalHeader()->setMinimumSectionSize(24);
-    grid->horizontalHeader()->setStretchLastSection(true);
+    QTableView *grid = listGrid(this, m_model);
     // 500, 1000, 1000 twips: 15 twips to a pixel.
     grid->setColumnWidth(0, 45);
     grid->setColumnWidth(1, 70);

@@ -56,22 +56,13 @@ WorkstationsForm::WorkstationsForm(QWidget *parent) : RecordForm(parent)
     m_model->setHorizontalHeaderLabels({QStringLiteral("رديف"), QStringLiteral("كد"),
                                         QStringLiteral("نام كامپيوتر"), QStringLiteral("واحد"),
                                         QStringLiteral("ساعت مجاز"), QStringLiteral("ساعت مجاز")});
-    auto *grid = new QTableView(this);
-    grid->setObjectName(QStringLiteral("MSH"));
-    grid->setModel(m_model);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->verticalHeader()->hide();
-    // Qt's own minimum is the font's widest glyph: an Arabic-script ligature near 100 pixels.
-    grid->horizontalHeader()->setMinimumSectionSize(24);
+    QTableView *grid = listGrid(this, m_model);
     // 500, 0, 2500, 3000, 500, 500 twips: the identifier is hidden.
     grid->setColumnWidth(0, 45);
     grid->setColumnHidden(1, true);
     grid->setColumnWidth(2, 160);
     grid->setColumnWidth(3, 180);
     grid->setColumnWidth(4, 90);
-    grid->horizontalHeader()->setStretchLastSection(true);
     grid->setMinimumHeight(160);
     grid->installEventFilter(this);
     connect(grid, &QTableView::doubleClicked, this, [this] { startEdit(); });

@@ -13,6 +13,7 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QTextEdit>
 #include <algorithm>
 
@@ -394,6 +396,18 @@ QHBoxLayout *commandButtonRow(QWidget *form, std::initializer_list<const char *>
     return row;
 }
 
+QHBoxLayout *dialogButtonRow(QWidget *dialog, std::initializer_list<const char *> names)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    for (const char *name : names) {
+        QPushButton *b = standardButton(dialog, name);
+        b->setEnabled(true);
+        row->addWidget(b);
+    }
+    return row;
+}
+
 QLineEdit *textBox(QWidget *form, int index, int maxLength)
 {
     auto *e = new QLineEdit(form);
@@ -410,6 +424,21 @@ QLabel *fieldLabel(const QString &caption, QWidget *buddy, QWidget *parent)
     // The trailing edge: the caption stands close to its box.
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return l;
+}
+
+QTableView *listGrid(QWidget *form, QAbstractItemModel *model)
+{
+    auto *grid = new QTableView(form);
+    grid->setObjectName(QStringLiteral("MSH"));
+    grid->setModel(model);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->hide();
+    // Qt's own minimum is the font's widest glyph: an Arabic-script ligature near 100 pixels.
+    grid->horizontalHeader()->setMinimumSectionSize(24);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    return grid;
 }
 
 void highlightFocusedBox(QWidget *textBox, bool bold)

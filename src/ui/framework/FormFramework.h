@@ -83,12 +83,21 @@ QPushButton *standardButton(QWidget *form, const char *name);
 // with cmdExit (when named) set apart at the trailing edge.
 class QHBoxLayout;
 QHBoxLayout *commandButtonRow(QWidget *form, std::initializer_list<const char *> names);
+// The buttons of a dialog that is editing from the start (Save enabled), side by side at
+// the trailing edge.
+QHBoxLayout *dialogButtonRow(QWidget *dialog, std::initializer_list<const char *> names);
 // The text box TxT_<index>, disabled, at most `maxLength` characters.
 class QLineEdit;
 QLineEdit *textBox(QWidget *form, int index, int maxLength);
 // A field caption (labelText) beside `buddy`.
 class QLabel;
 QLabel *fieldLabel(const QString &caption, QWidget *buddy, QWidget *parent);
+
+// The grid MSH of a list form over `model`: whole rows chosen one at a time, read-only,
+// without row headers, the last column stretched.
+class QAbstractItemModel;
+class QTableView;
+QTableView *listGrid(QWidget *form, QAbstractItemModel *model);
 
 // Focus highlight of text boxes: background RGB(245,254,211), optionally bold; white and
 // normal again when the focus leaves.
