@@ -29,10 +29,6 @@ AccountingValueDialog::AccountingValueDialog(const LookupSource &source, const Q
             makeDigitsOnly(m_boxes[i]);
         installFocusHighlight(m_boxes[i], false);
     }
-    auto *save = new QPushButton(QStringLiteral("ذخيره"), this);
-    save->setObjectName(QStringLiteral("cmdSave"));
-    auto *exit = new QPushButton(QStringLiteral("خروج"), this);
-    exit->setObjectName(QStringLiteral("cmdExit"));
 
     auto *fields = new QFormLayout;
     fields->addRow(labelText(QStringLiteral(":كد")), m_boxes[0]);
@@ -44,17 +40,14 @@ AccountingValueDialog::AccountingValueDialog(const LookupSource &source, const Q
     accounting->addRow(labelText(QStringLiteral(":كد پروژه")), m_boxes[4]);
     accounting->addRow(labelText(QStringLiteral(":كد مركز هزينه")), m_boxes[5]);
     accounting->setRowVisible(m_boxes[3], !m_ledgerHidden);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(exit);
+    QHBoxLayout *buttons = dialogButtonRow(this, {"cmdSave", "cmdExit"});
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addWidget(frame);
     layout->addLayout(buttons);
     resize(std::max(380, sizeHint().width()), sizeHint().height());
 
-    finishSetup({m_boxes, m_boxes + 6}, 2, save, exit);
+    finishSetup({m_boxes, m_boxes + 6}, 2);
 }
 
 void AccountingValueDialog::loadRow(const Recordset &rs)

@@ -31,11 +31,12 @@ LookupEditDialog::LookupEditDialog(const LookupSource &source, const QString &ca
     setWindowTitle(QStringLiteral("تعريف ") + caption);
 }
 
-void LookupEditDialog::finishSetup(const QList<QLineEdit *> &order, int needText, QPushButton *save,
-                                   QPushButton *exit)
+void LookupEditDialog::finishSetup(const QList<QLineEdit *> &order, int needText)
 {
     m_order = order;
     m_needText = needText;
+    auto *save = findChild<QPushButton *>(QStringLiteral("cmdSave"));
+    auto *exit = findChild<QPushButton *>(QStringLiteral("cmdExit"));
     m_cmdSave = save;
     for (QLineEdit *box : order)
         box->installEventFilter(this);

@@ -32,7 +32,8 @@ protected:
 
     // Called by the dialog once its boxes exist: `order` is the Enter order (the first
     // `needText` boxes move on only when not empty); then loads the code or the row.
-    void finishSetup(const QList<QLineEdit *> &order, int needText, QPushButton *save, QPushButton *exit);
+    // Its cmdSave and cmdExit buttons must exist by then.
+    void finishSetup(const QList<QLineEdit *> &order, int needText);
 
     // The row to edit into the boxes (the boxes are empty before).
     virtual void loadRow(const Recordset &rs) = 0;

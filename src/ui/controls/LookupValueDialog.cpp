@@ -25,25 +25,18 @@ LookupValueDialog::LookupValueDialog(const LookupSource &source, const QString &
     m_title->setMaxLength(100);
     for (QLineEdit *box : {m_code, m_title})
         installFocusHighlight(box, false);
-    auto *save = new QPushButton(QStringLiteral("ذخيره"), this);
-    save->setObjectName(QStringLiteral("cmdSave"));
-    auto *exit = new QPushButton(QStringLiteral("خروج"), this);
-    exit->setObjectName(QStringLiteral("cmdExit"));
 
     auto *fields = new QFormLayout;
     fields->addRow(labelText(QStringLiteral(":كد")), m_code);
     fields->addRow(labelText(QStringLiteral(":عنوان")), m_title);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(exit);
+    QHBoxLayout *buttons = dialogButtonRow(this, {"cmdSave", "cmdExit"});
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addLayout(buttons);
     m_code->setMaximumWidth(m_code->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
     resize(std::max(360, sizeHint().width()), sizeHint().height());
 
-    finishSetup({m_code, m_title}, 2, save, exit);
+    finishSetup({m_code, m_title}, 2);
 }
 
 void LookupValueDialog::loadRow(const Recordset &rs)
