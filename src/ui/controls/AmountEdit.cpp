@@ -1,5 +1,6 @@
 #include "AmountEdit.h"
 
+#include "EdgeArrow.h"
 #include "FieldKeys.h"
 #include "FormFramework.h"
 #include "NumberWords.h"
@@ -139,26 +140,22 @@ void AmountEdit::setToolTipText(const QString &text)
 
 QColor AmountEdit::backColor() const
 {
-    return m_box->palette().color(QPalette::Base);
+    return boxesColor({m_box}, QPalette::Base);
 }
 
 void AmountEdit::setBackColor(const QColor &color)
 {
-    QPalette p = m_box->palette();
-    p.setColor(QPalette::Base, color);
-    m_box->setPalette(p);
+    setBoxesColor({m_box}, QPalette::Base, color);
 }
 
 QColor AmountEdit::foreColor() const
 {
-    return m_box->palette().color(QPalette::Text);
+    return boxesColor({m_box}, QPalette::Text);
 }
 
 void AmountEdit::setForeColor(const QColor &color)
 {
-    QPalette p = m_box->palette();
-    p.setColor(QPalette::Text, color);
-    m_box->setPalette(p);
+    setBoxesColor({m_box}, QPalette::Text, color);
 }
 
 QFont AmountEdit::boxFont() const

@@ -62,19 +62,10 @@ void DateBox::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    // An arrow pressed where the caret cannot go further that way walks to the next box in
-    // the arrow's direction when the key is released. The caret moves visually in these
-    // boxes, so the edge is found by trying, not from a fixed caret position.
-    if ((event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) &&
-        event->modifiers() == Qt::NoModifier) {
-        const int before = cursorPosition();
-        const bool selected = hasSelectedText();
-        QLineEdit::keyPressEvent(event);
+    if (m_arrow.keyPressed(this, event, [&] { QLineEdit::keyPressEvent(event); })) {
         event->accept();
-        m_edgeKey = !selected && cursorPosition() == before ? event->key() : 0;
         return;
     }
-    m_edgeKey = 0;
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         typeCharacter(event, QChar(13));
         return;
@@ -113,10 +104,8 @@ void DateBox::typeCharacter(QKeyEvent *event, QChar c)
 void DateBox::keyReleaseEvent(QKeyEvent *event)
 {
     QLineEdit::keyReleaseEvent(event);
-    if (event->key() == m_edgeKey && !event->isAutoRepeat()) {
-        m_edgeKey = 0;
-        m_field->boxArrowAtEdge(this, event->key());
-    }
+    if (const int step = m_arrow.keyReleased(event))
+        m_field->stepBox(this, step);
 }
 
 void DateBox::focusInEvent(QFocusEvent *event)

@@ -2,6 +2,8 @@
 // One of the three boxes of SolarDateEdit. It hands what the field's rules need (keys, entering and
 // leaving) to its field and takes only digits, whether typed, pasted or dropped.
 
+#include "EdgeArrow.h"
+
 #include <QLineEdit>
 
 class SolarDateEdit;
@@ -24,5 +26,5 @@ private:
 
     SolarDateEdit *m_field;
     int m_index;
-    int m_edgeKey = 0;
+    EdgeArrow m_arrow;
 };

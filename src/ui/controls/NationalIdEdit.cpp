@@ -71,37 +71,30 @@ void NationalIdEdit::setText(const QString &text)
     m_settingText = false;
 }
 
+QList<QWidget *> NationalIdEdit::boxes() const
+{
+    return {m_boxes[0], m_boxes[1], m_boxes[2]};
+}
+
 QColor NationalIdEdit::backColor() const
 {
-    return m_boxes[0]->palette().color(QPalette::Base);
+    return boxesColor(boxes(), QPalette::Base);
 }
 
 void NationalIdEdit::setBackColor(const QColor &color)
 {
-    for (QLineEdit *b : m_boxes) {
-        QPalette p = b->palette();
-        p.setColor(QPalette::Base, color);
-        b->setPalette(p);
-    }
+    setBoxesColor(boxes(), QPalette::Base, color);
 }
 
 QColor NationalIdEdit::foreColor() const
 {
-    return m_boxes[0]->palette().color(QPalette::Text);
+    return boxesColor(boxes(), QPalette::Text);
 }
 
 void NationalIdEdit::setForeColor(const QColor &color)
 {
-    for (QLineEdit *b : m_boxes) {
-        QPalette p = b->palette();
-        p.setColor(QPalette::Text, color);
-        b->setPalette(p);
-    }
-    for (QLabel *l : m_dashes) {
-        QPalette p = l->palette();
-        p.setColor(QPalette::WindowText, color);
-        l->setPalette(p);
-    }
+    setBoxesColor(boxes(), QPalette::Text, color);
+    setBoxesColor({m_dashes[0], m_dashes[1]}, QPalette::WindowText, color);
 }
 
 int NationalIdEdit::indexOf(QObject *box) const
@@ -134,18 +127,8 @@ bool NationalIdEdit::keyPressed(int index, QKeyEvent *event)
             box->insert(digitsOnly(QGuiApplication::clipboard()->text()));
         return true;
     }
-    // An arrow pressed where the caret cannot go further walks to the neighbouring box when
-    // the key is released.
-    if ((event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) &&
-        event->modifiers() == Qt::NoModifier) {
-        const int before = box->cursorPosition();
-        const bool selected = box->hasSelectedText();
-        m_edgeKey = 0;
-        static_cast<QObject *>(box)->event(event);
-        m_edgeKey = !selected && box->cursorPosition() == before ? event->key() : 0;
+    if (m_arrow.keyPressed(box, event, [&] { static_cast<QObject *>(box)->event(event); }))
         return true;
-    }
-    m_edgeKey = 0;
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         int keyAscii = 13;
         emit KeyPress(keyAscii);
@@ -186,13 +169,9 @@ bool NationalIdEdit::eventFilter(QObject *watched, QEvent *event)
         return keyPressed(index, static_cast<QKeyEvent *>(event));
     case QEvent::KeyRelease: {
         auto *k = static_cast<QKeyEvent *>(event);
-        if (k->key() == m_edgeKey && !k->isAutoRepeat()) {
-            m_edgeKey = 0;
-            if (k->key() == Qt::Key_Left && index > 0)
-                focusBox(index - 1);
-            else if (k->key() == Qt::Key_Right && index < 2)
-                focusBox(index + 1);
-        }
+        // The boxes stand in the number's order from the left in every window direction.
+        if (const int step = m_arrow.keyReleased(k); step != 0 && index + step >= 0 && index + step < 3)
+            focusBox(index + step);
         break;
     }
     case QEvent::FocusIn:

@@ -3,6 +3,8 @@
 // order from the left as the number is written. Forms name it Z_Meli_0 ...; its boxes are
 // TxT_0, TxT_1 and TxT_2. No check digit is tested.
 
+#include "EdgeArrow.h"
+
 #include <QColor>
 #include <QFont>
 #include <QWidget>
@@ -57,10 +59,11 @@ private:
     void boxChanged(int index);
     void focusBox(int index);
     void relayout();
+    QList<QWidget *> boxes() const;
 
     QLineEdit *m_boxes[3];
     QLabel *m_dashes[2];
     bool m_hasFocus = false;
     bool m_settingText = false;
-    int m_edgeKey = 0;
+    EdgeArrow m_arrow;
 };

@@ -124,13 +124,12 @@ void SolarDateEdit::boxLeft(DateBox *box)
         box->setText(completed);
 }
 
-void SolarDateEdit::boxArrowAtEdge(DateBox *box, int key)
+void SolarDateEdit::stepBox(DateBox *box, int step)
 {
     // The boxes stand year, month, day from the left in every window direction.
-    if (key == Qt::Key_Left && box->index() > 0)
-        focusBox(box->index() - 1);
-    else if (key == Qt::Key_Right && box->index() < 2)
-        focusBox(box->index() + 1);
+    const int index = box->index() + step;
+    if (index >= 0 && index < 3)
+        focusBox(index);
 }
 
 void SolarDateEdit::focusBox(int index)
@@ -138,33 +137,30 @@ void SolarDateEdit::focusBox(int index)
     m_boxes[index]->setFocus(Qt::OtherFocusReason);
 }
 
+QList<QWidget *> SolarDateEdit::boxes() const
+{
+    return {m_boxes[0], m_boxes[1], m_boxes[2]};
+}
+
 QColor SolarDateEdit::backColor() const
 {
-    return m_boxes[0]->palette().color(QPalette::Base);
+    return boxesColor(boxes(), QPalette::Base);
 }
 
 void SolarDateEdit::setBackColor(const QColor &color)
 {
-    for (DateBox *b : m_boxes) {
-        QPalette p = b->palette();
-        p.setColor(QPalette::Base, color);
-        b->setPalette(p);
-    }
+    setBoxesColor(boxes(), QPalette::Base, color);
     update();
 }
 
 QColor SolarDateEdit::foreColor() const
 {
-    return m_boxes[0]->palette().color(QPalette::Text);
+    return boxesColor(boxes(), QPalette::Text);
 }
 
 void SolarDateEdit::setForeColor(const QColor &color)
 {
-    for (DateBox *b : m_boxes) {
-        QPalette p = b->palette();
-        p.setColor(QPalette::Text, color);
-        b->setPalette(p);
-    }
+    setBoxesColor(boxes(), QPalette::Text, color);
 }
 
 bool SolarDateEdit::rightToLeft() const

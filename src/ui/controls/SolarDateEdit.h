@@ -62,7 +62,8 @@ private:
     void boxEnter(DateBox *box);
     void boxEntered(DateBox *box);
     void boxLeft(DateBox *box);
-    void boxArrowAtEdge(DateBox *box, int key);
+    void stepBox(DateBox *box, int step);
+    QList<QWidget *> boxes() const;
     void boxChanged(DateBox *box);
     void focusBox(int index);
     void relayout();
