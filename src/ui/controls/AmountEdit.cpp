@@ -4,6 +4,7 @@
 #include "FieldKeys.h"
 #include "FormFramework.h"
 #include "NumberWords.h"
+#include "UiHooks.h"
 
 #include <QClipboard>
 #include <QEvent>
@@ -56,6 +57,9 @@ QString groupDigits(const QVariant &value, const QString &separator)
     return negative ? QLatin1Char('-') + grouped : grouped;
 }
 
+const QString AmountEdit::TooLargeMessage =
+    QStringLiteral("مبلغ حداكثر 12 رقم است: بيشترين مبلغ قابل قبول 999,999,999,999 مي باشد");
+
 AmountEdit::AmountEdit(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Z_Price"));
@@ -63,7 +67,6 @@ AmountEdit::AmountEdit(QWidget *parent) : QWidget(parent)
     m_box->setObjectName(QStringLiteral("TxT_0"));
     m_box->setLayoutDirection(Qt::RightToLeft);
     m_box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_box->setMaxLength(ShowLength);
     m_box->setDragEnabled(false);
     m_box->setAcceptDrops(false);
     auto *layout = new QHBoxLayout(this);
@@ -76,8 +79,12 @@ AmountEdit::AmountEdit(QWidget *parent) : QWidget(parent)
     // Text pasted or dropped by any other way than the keys keeps only its digits.
     connect(m_box, &QLineEdit::textEdited, this, [this](const QString &text) {
         const QString digits = digitsOnly(text);
-        if (digits != text)
+        if (withoutLeadingZeros(digits).size() > MaxDigits) {
+            m_box->setText(m_lastText);
+            refuseTooLarge();
+        } else if (digits != text) {
             m_box->setText(digits);
+        }
     });
     m_box->installEventFilter(this);
     setEnabled(false);
@@ -97,7 +104,9 @@ void AmountEdit::setPrice(double value)
 {
     m_settingPrice = true;
     m_amount = value;
-    m_box->setText(groupDigits(value, m_separator));
+    // While the clerk edits the box it holds plain digits; grouping would cost digits there.
+    m_box->setText(m_editing ? withoutLeadingZeros(digitsOnly(groupDigits(value, QString())))
+                             : groupDigits(value, m_separator));
     m_settingPrice = false;
 }
 
@@ -170,6 +179,7 @@ void AmountEdit::setBoxFont(const QFont &font)
 
 void AmountEdit::textChanged(const QString &text)
 {
+    m_lastText = text;
     if (!m_settingPrice)
         m_amount = digitsValue(text);
     emit Change();
@@ -182,14 +192,35 @@ void AmountEdit::typeCharacter(int keyAscii)
     // "+" and "-" append zeros only when they all fit, so the amount is never cut short.
     if (keyAscii == u'+' || keyAscii == u'-') {
         const QString zeros = keyAscii == u'+' ? QStringLiteral("000") : QStringLiteral("00");
-        if (m_box->text().size() + zeros.size() <= m_box->maxLength())
+        if (withoutLeadingZeros(digitsOnly(m_box->text())).size() + zeros.size() > MaxDigits)
+            refuseTooLarge();
+        else
             m_box->setText(m_box->text() + zeros);
         return;
     }
     QChar c(keyAscii);
     filterDigitKey(c);
     if (c.unicode() != 0)
-        m_box->insert(QString(c));
+        insertDigits(QString(c));
+}
+
+bool AmountEdit::insertDigits(const QString &digits)
+{
+    QString after = m_box->text();
+    const int start = m_box->hasSelectedText() ? m_box->selectionStart() : m_box->cursorPosition();
+    after.replace(start, m_box->selectedText().size(), digits);
+    if (withoutLeadingZeros(digitsOnly(after)).size() > MaxDigits) {
+        refuseTooLarge();
+        return false;
+    }
+    m_box->insert(digits);
+    return true;
+}
+
+void AmountEdit::refuseTooLarge()
+{
+    messageBox(TooLargeMessage, 0, window()->windowTitle());
+    m_box->setFocus(Qt::OtherFocusReason);
 }
 
 bool AmountEdit::keyPressed(QKeyEvent *event)
@@ -197,7 +228,7 @@ bool AmountEdit::keyPressed(QKeyEvent *event)
     emit KeyDown(event->key(), event->modifiers());
     if (event->matches(QKeySequence::Paste)) {
         if (!m_box->isReadOnly())
-            m_box->insert(digitsOnly(QGuiApplication::clipboard()->text()));
+            insertDigits(digitsOnly(QGuiApplication::clipboard()->text()));
         return true;
     }
     switch (event->key()) {
@@ -255,7 +286,6 @@ bool AmountEdit::eventFilter(QObject *watched, QEvent *event)
         // Entered once, however the focus came: a window may open with it in this box.
         if (!m_editing) {
             m_editing = true;
-            m_box->setMaxLength(EditLength);
             m_box->setText(withoutLeadingZeros(digitsOnly(m_box->text())));
         }
         highlightFocusedBox(m_box, true);
@@ -266,7 +296,6 @@ bool AmountEdit::eventFilter(QObject *watched, QEvent *event)
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
             break;
         m_editing = false;
-        m_box->setMaxLength(ShowLength);
         m_box->setText(groupDigits(m_box->text(), QStringLiteral(",")));
         unhighlightBox(m_box);
         break;

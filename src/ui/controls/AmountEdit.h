@@ -64,8 +64,9 @@ public:
 
     QLineEdit *box() const { return m_box; }
 
-    static constexpr int EditLength = 12;
-    static constexpr int ShowLength = 15;
+    // The most digits an amount may have; more are refused with TooLargeMessage, never cut.
+    static constexpr int MaxDigits = 12;
+    static const QString TooLargeMessage;
 
 signals:
     void KeyDown(int key, Qt::KeyboardModifiers shift);
@@ -85,6 +86,9 @@ protected:
 
 private:
     bool keyPressed(QKeyEvent *event);
+    // Puts `digits` in place of the selection when the amount then still fits.
+    bool insertDigits(const QString &digits);
+    void refuseTooLarge();
     void typeCharacter(int keyAscii);
     void textChanged(const QString &text);
 
@@ -95,4 +99,5 @@ private:
     bool m_entryRequired = true;
     bool m_settingPrice = false;
     bool m_editing = false;
+    QString m_lastText; // restored when an edit would make the amount too large
 };

@@ -26,6 +26,9 @@ private slots:
     void typing();
     void pasteKeepsDigits();
     void groupedOnlyWhileNotEdited();
+    void reentryKeepsDigits_data();
+    void reentryKeepsDigits();
+    void pasteBeyondTheLargestIsRefused();
     void enter_data();
     void enter();
     void hostChangesTypedKeys();
@@ -108,15 +111,20 @@ void tst_amountedit::typing_data()
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("amount");
-    QTest::newRow("plus is thousands") << QStringLiteral("25+") << QStringLiteral("25000") << 25000.0;
-    QTest::newRow("minus is hundreds") << QStringLiteral("7-") << QStringLiteral("700") << 700.0;
-    QTest::newRow("both") << QStringLiteral("1+5-") << QStringLiteral("1000500") << 1000500.0;
-    QTest::newRow("Persian and Arabic digits") << QStringLiteral("۱۲٣") << QStringLiteral("123") << 123.0;
-    QTest::newRow("letters are refused") << QStringLiteral("1a,ب2") << QStringLiteral("12") << 12.0;
+    QTest::addColumn<bool>("refused"); // a key was refused with the largest amount's message
+    QTest::newRow("plus is thousands")
+        << QStringLiteral("25+") << QStringLiteral("25000") << 25000.0 << false;
+    QTest::newRow("minus is hundreds") << QStringLiteral("7-") << QStringLiteral("700") << 700.0 << false;
+    QTest::newRow("both") << QStringLiteral("1+5-") << QStringLiteral("1000500") << 1000500.0 << false;
+    QTest::newRow("Persian and Arabic digits")
+        << QStringLiteral("۱۲٣") << QStringLiteral("123") << 123.0 << false;
+    QTest::newRow("letters are refused") << QStringLiteral("1a,ب2") << QStringLiteral("12") << 12.0 << false;
     QTest::newRow("plus that would not fit is refused")
-        << QStringLiteral("1234567890+") << QStringLiteral("1234567890") << 1234567890.0;
+        << QStringLiteral("1234567890+") << QStringLiteral("1234567890") << 1234567890.0 << true;
     QTest::newRow("twelve digits at most")
-        << QStringLiteral("1234567890123") << QStringLiteral("123456789012") << 123456789012.0;
+        << QStringLiteral("1234567890123") << QStringLiteral("123456789012") << 123456789012.0 << true;
+    QTest::newRow("leading zeros do not count")
+        << QStringLiteral("00999999999999") << QStringLiteral("00999999999999") << 999999999999.0 << false;
 }
 
 void tst_amountedit::typing()
@@ -124,12 +132,18 @@ void tst_amountedit::typing()
     QFETCH(QString, keys);
     QFETCH(QString, text);
     QFETCH(double, amount);
+    QFETCH(bool, refused);
     QSignalSpy changes(m_price, &AmountEdit::Change);
+    MessageRecorder messages;
     m_price->box()->setFocus();
     typeText(m_price->box(), keys);
     QCOMPARE(m_price->text(), text);
     QCOMPARE(m_price->price(), amount);
     QVERIFY(changes.count() > 0);
+    // A refused key says why; nothing typed before it is lost.
+    QCOMPARE(messages.messages.size(), refused ? 1 : 0);
+    if (refused)
+        QCOMPARE(messages.messages.first().prompt, AmountEdit::TooLargeMessage);
     QTest::keyClick(m_price->box(), Qt::Key_Backspace);
     QCOMPARE(m_price->text(), text.chopped(1));
 }
@@ -149,15 +163,58 @@ void tst_amountedit::groupedOnlyWhileNotEdited()
     typeText(m_price->box(), QStringLiteral("1234567"));
     m_next->setFocus();
     QCOMPARE(m_price->text(), QStringLiteral("1,234,567"));
-    QCOMPARE(m_price->box()->maxLength(), AmountEdit::ShowLength);
     QCOMPARE(m_price->price(), 1234567.0);
     m_price->box()->setFocus();
     QCOMPARE(m_price->text(), QStringLiteral("1234567"));
-    QCOMPARE(m_price->box()->maxLength(), AmountEdit::EditLength);
     // Leaving groups with "," whatever SP_CHR holds.
     m_price->setProperty("separator", QStringLiteral("/"));
     m_next->setFocus();
     QCOMPARE(m_price->text(), QStringLiteral("1,234,567"));
+}
+
+void tst_amountedit::reentryKeepsDigits_data()
+{
+    QTest::addColumn<QString>("digits");
+    QTest::newRow("ten digits") << QStringLiteral("1234567890");
+    QTest::newRow("eleven digits") << QStringLiteral("12345678901");
+    QTest::newRow("the largest amount") << QStringLiteral("999999999999");
+}
+
+void tst_amountedit::reentryKeepsDigits()
+{
+    QFETCH(QString, digits);
+    const double amount = digits.toDouble();
+    m_price->box()->setFocus();
+    typeText(m_price->box(), digits);
+    for (int round = 0; round < 3; ++round) {
+        m_next->setFocus();
+        QCOMPARE(m_price->text(), groupDigits(digits, QStringLiteral(",")));
+        QCOMPARE(m_price->price(), amount);
+        m_price->box()->setFocus();
+        QCOMPARE(m_price->text(), digits);
+        QCOMPARE(m_price->price(), amount);
+    }
+    // An amount set from code while the clerk is in the box keeps its digits too.
+    m_price->setProperty("price", amount);
+    QCOMPARE(m_price->text(), digits);
+    m_next->setFocus();
+    QCOMPARE(m_price->text(), groupDigits(digits, QStringLiteral(",")));
+}
+
+void tst_amountedit::pasteBeyondTheLargestIsRefused()
+{
+    m_price->box()->setFocus();
+    typeText(m_price->box(), QStringLiteral("12345"));
+    MessageRecorder messages;
+    QGuiApplication::clipboard()->setText(QStringLiteral("12345678"));
+    QTest::keyClick(m_price->box(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(m_price->text(), QStringLiteral("12345"));
+    QCOMPARE(messages.messages.size(), 1);
+    // Pasted over a selection, the same digits fit.
+    m_price->box()->selectAll();
+    QTest::keyClick(m_price->box(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(m_price->text(), QStringLiteral("12345678"));
+    QCOMPARE(messages.messages.size(), 1);
 }
 
 void tst_amountedit::enter_data()
@@ -220,6 +277,8 @@ void tst_amountedit::priceAndWords()
     QFETCH(QString, separator);
     QFETCH(QString, text);
     QFETCH(QString, words);
+    // Grouped as shown outside the box; while the clerk edits it the box holds plain digits.
+    m_next->setFocus();
     m_price->setProperty("Text", QStringLiteral("999"));
     m_price->setProperty("separator", separator);
     m_price->setProperty("price", price);
