@@ -60,10 +60,12 @@ void DateBox::keyPressEvent(QKeyEvent *event)
         if (!isReadOnly())
             insert(digits);
         event->accept();
+        edited();
         return;
     }
     if (m_arrow.keyPressed(this, event, [&] { QLineEdit::keyPressEvent(event); })) {
         event->accept();
+        edited();
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -74,7 +76,11 @@ void DateBox::keyPressEvent(QKeyEvent *event)
     const QString text = event->text();
     if (text.isEmpty() || event->key() == Qt::Key_Escape ||
         (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        const QString before = QLineEdit::text();
+        const int caret = cursorPosition();
         QLineEdit::keyPressEvent(event);
+        if (QLineEdit::text() != before || cursorPosition() != caret)
+            edited();
         return;
     }
     for (const QChar c : text)
@@ -96,9 +102,19 @@ void DateBox::typeCharacter(QKeyEvent *event, QChar c)
     }
     if (keyAscii <= 26) {
         QLineEdit::keyPressEvent(event);
+        edited();
         return;
     }
+    // Told before the insert: the fourth digit of a year moves the focus on from inside it.
+    if (m_index == 0 && (hasSelectedText() || text().size() < maxLength()))
+        m_field->yearDigitTyped(QChar(keyAscii));
     insert(QString(QChar(keyAscii)));
+}
+
+void DateBox::edited()
+{
+    if (m_index == 0)
+        m_field->yearEdited();
 }
 
 void DateBox::keyReleaseEvent(QKeyEvent *event)

@@ -23,6 +23,8 @@ protected:
 
 private:
     void typeCharacter(QKeyEvent *event, QChar c);
+    // Anything but a typed digit changed the text or the caret.
+    void edited();
 
     SolarDateEdit *m_field;
     int m_index;

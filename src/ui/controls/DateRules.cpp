@@ -1,5 +1,7 @@
 #include "DateRules.h"
 
+#include <QCalendar>
+
 QChar latinDigit(QChar c)
 {
     const char16_t u = c.unicode();
@@ -27,7 +29,9 @@ int leadingNumber(QStringView text)
 QString completeYear(const QString &typed, int currentYear)
 {
     int year = currentYear;
-    if (!typed.isEmpty() && typed.size() < 4) {
+    if (typed.size() == 3) {
+        year = 1000 + leadingNumber(typed);
+    } else if (!typed.isEmpty() && typed.size() < 3) {
         int modulus = 1;
         for (qsizetype i = 0; i < typed.size(); ++i)
             modulus *= 10;
@@ -52,4 +56,12 @@ QString completeMonthDay(const QString &typed)
     if (leadingNumber(text) == 0)
         text = QStringLiteral("01");
     return text;
+}
+
+int solarMonthLength(int year, int month)
+{
+    if (month < 1 || month > 12)
+        return 0;
+    static const QCalendar calendar(QCalendar::System::Jalali);
+    return calendar.daysInMonth(month, year);
 }

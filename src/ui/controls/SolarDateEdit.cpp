@@ -57,15 +57,21 @@ void SolarDateEdit::setText(const QString &date)
 {
     // Setting from code is not typing: it never moves the focus.
     m_settingText = true;
-    m_boxes[0]->setText(padded(leadingNumber(QStringView(date).left(4)), 4));
-    m_boxes[1]->setText(padded(leadingNumber(QStringView(date).mid(5, 2)), 2));
-    m_boxes[2]->setText(padded(leadingNumber(QStringView(date).right(2)), 2));
+    // Split at the slashes, so that "1405/9/2" reads day 2; a text without them is read by
+    // position.
+    const QStringList parts = date.split(QLatin1Char('/'));
+    const bool split = parts.size() == 3;
+    m_boxes[0]->setText(padded(leadingNumber(split ? QStringView(parts[0]) : QStringView(date).left(4)), 4));
+    m_boxes[1]->setText(
+        padded(leadingNumber(split ? QStringView(parts[1]) : QStringView(date).mid(5, 2)), 2));
+    m_boxes[2]->setText(padded(leadingNumber(split ? QStringView(parts[2]) : QStringView(date).right(2)), 2));
     if (leadingNumber(m_boxes[0]->text()) < MinDateYear)
         m_boxes[0]->setText(QString::number(currentSolarYear()));
     if (leadingNumber(m_boxes[1]->text()) < 1)
         m_boxes[1]->setText(QStringLiteral("01"));
     if (leadingNumber(m_boxes[2]->text()) < 1)
         m_boxes[2]->setText(QStringLiteral("01"));
+    keepDayInMonth();
     m_settingText = false;
 }
 
@@ -102,6 +108,8 @@ void SolarDateEdit::boxEntered(DateBox *box)
     m_hasFocus = true;
     // In the year box the century usually stands: typing replaces the last two digits.
     if (box->index() == 0) {
+        m_yearTyped.clear();
+        m_yearTypedOnly = true;
         const int length = int(box->text().size());
         if (length > 2)
             box->setSelection(2, length - 2);
@@ -118,10 +126,36 @@ void SolarDateEdit::boxLeft(DateBox *box)
     // from wherever the user sent it.
     m_hasFocus = false;
     const QString typed = box->text();
+    // Digits typed over the selected end of the year are the year the clerk means ("99" is
+    // 1399, not 1499), however the box was entered.
+    const QString year = m_yearTypedOnly && !m_yearTyped.isEmpty() ? m_yearTyped : typed;
     const QString completed =
-        box->index() == 0 ? completeYear(typed, currentSolarYear()) : completeMonthDay(typed);
+        box->index() == 0 ? completeYear(year, currentSolarYear()) : completeMonthDay(typed);
     if (completed != typed)
         box->setText(completed);
+    keepDayInMonth();
+}
+
+void SolarDateEdit::yearDigitTyped(QChar digit)
+{
+    if (m_yearTypedOnly)
+        m_yearTyped.append(digit);
+}
+
+void SolarDateEdit::yearEdited()
+{
+    m_yearTypedOnly = false;
+}
+
+void SolarDateEdit::keepDayInMonth()
+{
+    const int length = solarMonthLength(leadingNumber(m_boxes[0]->text()), leadingNumber(m_boxes[1]->text()));
+    if (m_boxes[0]->text().size() == 4 && length > 0 && leadingNumber(m_boxes[2]->text()) > length) {
+        const bool selected = m_boxes[2]->hasSelectedText();
+        m_boxes[2]->setText(QString::number(length));
+        if (selected)
+            m_boxes[2]->selectAll();
+    }
 }
 
 void SolarDateEdit::stepBox(DateBox *box, int step)

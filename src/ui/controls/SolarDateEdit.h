@@ -62,6 +62,12 @@ private:
     void boxEnter(DateBox *box);
     void boxEntered(DateBox *box);
     void boxLeft(DateBox *box);
+    // What the clerk types into the year box after entering it: a digit, or any other edit
+    // (which makes the box's own text the one to complete).
+    void yearDigitTyped(QChar digit);
+    void yearEdited();
+    // A day beyond its month's length becomes the month's last day.
+    void keepDayInMonth();
     void stepBox(DateBox *box, int step);
     QList<QWidget *> boxes() const;
     void boxChanged(DateBox *box);
@@ -73,4 +79,6 @@ private:
     QLabel *m_slashes[2];
     bool m_hasFocus = false;
     bool m_settingText = false;
+    QString m_yearTyped;          // digits typed since the year box was entered
+    bool m_yearTypedOnly = false; // nothing but digits typed since then
 };

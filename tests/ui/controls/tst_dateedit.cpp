@@ -24,6 +24,8 @@ private slots:
     void leavingABox_data();
     void leavingABox();
     void typingAsAClerk();
+    void yearTypedOverItsEnd_data();
+    void yearTypedOverItsEnd();
     void pasteKeepsDigitsOnly();
     void arrowKeysWalkTheBoxes();
     void boxesStandYearMonthDayFromTheLeft();
@@ -76,7 +78,17 @@ void TestZDate::setText_data()
     QTest::newRow("year below range, month 00")
         << QStringLiteral("1200/00/15") << QStringLiteral("1405/01/15");
     QTest::newRow("day 00") << QStringLiteral("1390/05/00") << QStringLiteral("1390/05/01");
-    QTest::newRow("Persian digits") << QStringLiteral("۱۴۰۳/۱۲/۳۰") << QStringLiteral("1403/12/30");
+    QTest::newRow("Persian digits, leap year's last day")
+        << QStringLiteral("۱۴۰۳/۱۲/۳۰") << QStringLiteral("1403/12/30");
+    QTest::newRow("parts without zeros") << QStringLiteral("1405/9/2") << QStringLiteral("1405/09/02");
+    QTest::newRow("day without zero") << QStringLiteral("1405/09/2") << QStringLiteral("1405/09/02");
+    // Days a month does not have become its last day.
+    QTest::newRow("Mehr has 30 days") << QStringLiteral("1405/07/31") << QStringLiteral("1405/07/30");
+    QTest::newRow("Bahman has 30 days") << QStringLiteral("1405/11/31") << QStringLiteral("1405/11/30");
+    QTest::newRow("Shahrivar has 31 days") << QStringLiteral("1405/06/31") << QStringLiteral("1405/06/31");
+    QTest::newRow("Esfand 1404 has 29 days") << QStringLiteral("1404/12/30") << QStringLiteral("1404/12/29");
+    QTest::newRow("Esfand 1405 has 29 days") << QStringLiteral("1405/12/30") << QStringLiteral("1405/12/29");
+    QTest::newRow("Esfand 1408 has 30 days") << QStringLiteral("1408/12/30") << QStringLiteral("1408/12/30");
 }
 
 void TestZDate::setText()
@@ -107,6 +119,7 @@ void TestZDate::leavingABox_data()
     QTest::newRow("year 87") << 0 << QStringLiteral("87") << QStringLiteral("1387");
     QTest::newRow("year 03") << 0 << QStringLiteral("03") << QStringLiteral("1403");
     QTest::newRow("year 387") << 0 << QStringLiteral("387") << QStringLiteral("1387");
+    QTest::newRow("year 407, three digits") << 0 << QStringLiteral("407") << QStringLiteral("1407");
     QTest::newRow("year 1100 below range") << 0 << QStringLiteral("1100") << QStringLiteral("1405");
     QTest::newRow("year 1390 stays") << 0 << QStringLiteral("1390") << QStringLiteral("1390");
     QTest::newRow("month 7") << 1 << QStringLiteral("7") << QStringLiteral("07");
@@ -189,6 +202,52 @@ void TestZDate::typingAsAClerk()
     // The day was left with one digit only while the focus went round: it was padded.
     QCOMPARE(m_date->text(), QStringLiteral("1403/12/02"));
     QVERIFY(changes.count() > 0);
+}
+
+void TestZDate::yearTypedOverItsEnd_data()
+{
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QString>("shown"); // the field's date when the clerk tabs into it
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("year");
+    const QDate azar1405(2026, 12, 12), esfand1399(2021, 3, 20), farvardin1404(2025, 3, 21);
+    QTest::newRow("99 over 1405") << azar1405 << QStringLiteral("1405/09/21") << QStringLiteral("99")
+                                  << QStringLiteral("1399");
+    QTest::newRow("87 over 1405") << azar1405 << QStringLiteral("1405/09/21") << QStringLiteral("87")
+                                  << QStringLiteral("1387");
+    QTest::newRow("06, next year") << azar1405 << QStringLiteral("1405/09/21") << QStringLiteral("06")
+                                   << QStringLiteral("1406");
+    QTest::newRow("03 over 1399") << azar1405 << QStringLiteral("1399/12/30") << QStringLiteral("03")
+                                  << QStringLiteral("1403");
+    QTest::newRow("one digit then leaving")
+        << azar1405 << QStringLiteral("1405/09/21") << QStringLiteral("9") << QStringLiteral("1399");
+    QTest::newRow("empty box") << azar1405 << QString() << QStringLiteral("5") << QStringLiteral("1405");
+    QTest::newRow("on the leap year's last day")
+        << esfand1399 << QStringLiteral("1399/12/30") << QStringLiteral("00") << QStringLiteral("1400");
+    QTest::newRow("01 on the leap year's last day")
+        << esfand1399 << QStringLiteral("1399/12/30") << QStringLiteral("01") << QStringLiteral("1301");
+    QTest::newRow("new year's day") << farvardin1404 << QStringLiteral("1404/01/01") << QStringLiteral("05")
+                                    << QStringLiteral("1405");
+}
+
+void TestZDate::yearTypedOverItsEnd()
+{
+    QFETCH(QDate, today);
+    QFETCH(QString, shown);
+    QFETCH(QString, typed);
+    QFETCH(QString, year);
+    setClockTodayOverride(today);
+    m_date->setText(shown.isEmpty() ? QStringLiteral("1405/09/21") : shown);
+    QLineEdit *box = m_date->box(0);
+    if (shown.isEmpty())
+        box->clear();
+    // Tab from the field before, as a clerk enters it.
+    m_next->setFocus();
+    QTest::keyClick(m_next, Qt::Key_Tab);
+    QCOMPARE(focused(), box);
+    typeText(box, typed);
+    m_next->setFocus();
+    QCOMPARE(box->text(), year);
 }
 
 void TestZDate::pasteKeepsDigitsOnly()
