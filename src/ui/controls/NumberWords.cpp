@@ -1,5 +1,6 @@
 #include "NumberWords.h"
 
+#include <QStringList>
 #include <memory>
 #include <unicode/locid.h>
 #include <unicode/rbnf.h>
@@ -32,7 +33,18 @@ QString numberWords(qint64 value, qint32 mode)
     // ICU says "یک هزار" where Persian speech and dates say "هزار". When the thousands
     // group is exactly one, "یک هزار" occurs once, and it is that group.
     const quint64 magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
-    if (mode != 1 && (magnitude / 1000) % 1000 == 1)
-        words.replace(QStringLiteral("یک هزار"), QStringLiteral("هزار"));
-    return words;
+    if (mode != 1) {
+        if ((magnitude / 1000) % 1000 == 1)
+            words.replace(QStringLiteral("یک هزار"), QStringLiteral("هزار"));
+        // A thousand billion is said the same way.
+        else if ((magnitude / 1000000000000) % 1000 == 1)
+            words.replace(QStringLiteral("یک هزار میلیارد"), QStringLiteral("هزار میلیارد"));
+        return words;
+    }
+    // On a cheque a hundred is "یکصد": nothing can be written in front of it.
+    QStringList parts = words.split(QLatin1Char(' '));
+    for (QString &part : parts)
+        if (part == QStringLiteral("صد"))
+            part = QStringLiteral("یکصد");
+    return parts.join(QLatin1Char(' '));
 }

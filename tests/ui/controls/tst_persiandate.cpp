@@ -132,6 +132,16 @@ void TestPersianDate::numberWords_data()
                             << QStringLiteral("یک میلیون و دویست و سی و چهار هزار و پانصد و شصت و هفت");
     QTest::newRow("twelve-digit amount")
         << qint64(205000000000) << 1 << QStringLiteral("دویست و پنج میلیارد");
+    // A hundred on a cheque; other hundreds are one word already.
+    QTest::newRow("cheque 100") << qint64(100) << 1 << QStringLiteral("یکصد");
+    QTest::newRow("cheque 101") << qint64(101) << 1 << QStringLiteral("یکصد و یک");
+    QTest::newRow("cheque 1100") << qint64(1100) << 1 << QStringLiteral("یک هزار و یکصد");
+    QTest::newRow("cheque 100000") << qint64(100000) << 1 << QStringLiteral("یکصد هزار");
+    QTest::newRow("cheque 500") << qint64(500) << 1 << QStringLiteral("پانصد");
+    QTest::newRow("count 100") << qint64(100) << 0 << QStringLiteral("صد");
+    QTest::newRow("thousand billion") << qint64(1000000000000) << 0 << QStringLiteral("هزار میلیارد");
+    QTest::newRow("thousand billion and a thousand")
+        << qint64(1000000001000) << 0 << QStringLiteral("هزار میلیارد و هزار");
 }
 
 void TestPersianDate::numberWords()
