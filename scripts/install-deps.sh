@@ -11,7 +11,7 @@ packages=(
   postgresql fonts-noto-core
 )
 case "${1:-}" in
-  --tests) packages+=(xvfb xauth sane-utils poppler-utils) ;;
+  --tests) packages+=(xvfb xauth xdotool sane-utils poppler-utils) ;;
   # For looking at the program as a user sees it: screenshots, PDF pages.
   --look) packages+=(xvfb xauth sane-utils imagemagick poppler-utils xdotool) ;;
 esac

@@ -73,10 +73,14 @@ bool InputLanguage::eventFilter(QObject *watched, QEvent *event)
         return false;
     auto *k = static_cast<QKeyEvent *>(event);
     const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
-    // Alt+Shift switches the language, as the desktop's own switch would. A modifier key's
-    // own press does not count itself among the modifiers.
-    if ((k->key() == Qt::Key_Shift && mods == Qt::AltModifier) ||
-        (k->key() == Qt::Key_Alt && mods == Qt::ShiftModifier)) {
+    // Alt+Shift switches the language, as the desktop's own switch would. The second key's
+    // press carries the first key's modifier, and on X11 its own as well; with Shift held,
+    // X11's keymap turns the Alt key into Meta.
+    const Qt::KeyboardModifiers altShift = Qt::AltModifier | Qt::ShiftModifier;
+    const Qt::KeyboardModifiers metaShift = Qt::MetaModifier | Qt::ShiftModifier;
+    if ((k->key() == Qt::Key_Shift && (mods == Qt::AltModifier || mods == altShift)) ||
+        (k->key() == Qt::Key_Alt && (mods == Qt::ShiftModifier || mods == altShift)) ||
+        (k->key() == Qt::Key_Meta && (mods == Qt::ShiftModifier || mods == metaShift))) {
         // Once per key press, however far it propagates.
         QObject *first =
             QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
@@ -90,8 +94,10 @@ bool InputLanguage::eventFilter(QObject *watched, QEvent *event)
     if (!takesText(watched))
         return false;
     const QChar typed = k->text().at(0);
-    // Capital letters without a Persian sign of their own type the small letter's.
-    QChar mapped = persianForLatin(typed);
+    // Capital letters without a Persian sign of their own type the small letter's; Shift+Space
+    // is the zero-width non-joiner that keeps "می‌روم" one word to the eye.
+    QChar mapped =
+        k->key() == Qt::Key_Space && mods == Qt::ShiftModifier ? QChar(0x200C) : persianForLatin(typed);
     if (mapped == typed && typed.isUpper() && typed.unicode() < 128)
         mapped = persianForLatin(typed.toLower());
     if (mapped == typed)

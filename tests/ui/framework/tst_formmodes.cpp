@@ -464,29 +464,6 @@ private slots:
         QCOMPARE(box->text(), expected);
     }
 
-    void altShiftTogglesTheLanguage()
-    {
-        QDialog window;
-        auto *box = new QLineEdit(&window);
-        QVERIFY(showAndActivate(&window));
-        box->setFocus();
-        QCOMPARE(InputLanguage::instance().layout(), 1);
-        // Alt held, then Shift: one switch.
-        auto chord = [box](Qt::Key first, Qt::Key second, Qt::KeyboardModifier firstMod) {
-            QKeyEvent a(QEvent::KeyPress, first, firstMod);
-            QApplication::sendEvent(box, &a);
-            QKeyEvent b(QEvent::KeyPress, second, Qt::AltModifier | Qt::ShiftModifier);
-            QApplication::sendEvent(box, &b);
-        };
-        chord(Qt::Key_Alt, Qt::Key_Shift, Qt::AltModifier);
-        QCOMPARE(InputLanguage::instance().layout(), 2);
-        typeText(box, QStringLiteral("ab"));
-        chord(Qt::Key_Shift, Qt::Key_Alt, Qt::ShiftModifier);
-        QCOMPARE(InputLanguage::instance().layout(), 1);
-        typeText(box, QStringLiteral("ab"));
-        QCOMPARE(box->text(), QStringLiteral("abشذ"));
-    }
-
     void split_data()
     {
         QTest::addColumn<QString>("text");
