@@ -11,6 +11,7 @@
 #include <QMetaMethod>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
@@ -156,6 +157,12 @@ public:
             return runFormKey(m_form, latinKey(k));
         if (k->key() == Qt::Key_Escape && mods == Qt::NoModifier)
             return pressCancelRole(m_form);
+        // Enter on a focused button presses it, as the Enter chain that ends on Save promises.
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && mods == Qt::NoModifier)
+            if (auto *b = qobject_cast<QPushButton *>(target); b && b->isEnabled()) {
+                b->click();
+                return true;
+            }
         return false;
     }
 
