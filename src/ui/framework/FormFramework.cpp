@@ -231,6 +231,40 @@ void clearFields(QWidget *form)
     }
 }
 
+QStringList fieldValues(QWidget *form)
+{
+    QStringList values;
+    if (!form)
+        return values;
+    static const char *const arrays[] = {"TxT",     "Z_Date",   "Combox", "CheBox", "ChBox", "PicI",
+                                         "Z_Price", "Z_Select", "Z_SH",   "Z_Add",  "Z_Meli"};
+    for (const char *a : arrays) {
+        const QString array = QLatin1String(a);
+        for (QWidget *w : controlArray(form, array)) {
+            QString v;
+            if (auto *e = qobject_cast<QLineEdit *>(w))
+                v = e->text();
+            else if (auto *t = qobject_cast<QTextEdit *>(w))
+                v = t->toPlainText();
+            else if (auto *p = qobject_cast<QPlainTextEdit *>(w))
+                v = p->toPlainText();
+            else if (auto *c = qobject_cast<QComboBox *>(w))
+                v = QString::number(c->currentIndex()) + QLatin1Char('|') + c->currentText();
+            else if (auto *b = qobject_cast<QAbstractButton *>(w))
+                v = b->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+            else if (auto *l = qobject_cast<QLabel *>(w))
+                v = QString::number(l->pixmap().cacheKey());
+            else if (array == QLatin1String("Z_Price"))
+                v = w->property("price").toString();
+            else
+                for (const char *property : {"Text", "id", "freeText"})
+                    v += w->property(property).toString() + QLatin1Char('|');
+            values << array + QLatin1Char('_') + v;
+        }
+    }
+    return values;
+}
+
 bool showForm(QWidget *form, bool modal, bool checkRights)
 {
     if (!form)

@@ -31,6 +31,10 @@ void toggleEditState(QWidget *form);
 // pictures removed, lookup fields cleared (their clear slot).
 void clearFields(QWidget *form);
 
+// What the recognised fields hold, one text per field, for telling whether an edit changed
+// anything. An amount counts by its value, not by its grouping.
+QStringList fieldValues(QWidget *form);
+
 // Rights check of the form's objectName (when asked), notice 1 with its caption, then
 // shown (modally: exec). False when refused.
 bool showForm(QWidget *form, bool modal = true, bool checkRights = true);

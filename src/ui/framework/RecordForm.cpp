@@ -4,6 +4,7 @@
 #include "FormFramework.h"
 #include "FormKeys.h"
 #include "Session.h"
+#include "UiHooks.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
@@ -20,12 +21,16 @@ bool RecordForm::isEditing() const
     return save && !save->testAttribute(Qt::WA_Disabled);
 }
 
+const QString RecordForm::UnsavedChangesQuestion =
+    QStringLiteral("تغييرات ذخيره نشده از بين مي رود، آيا مايل به ادامه هستيد؟");
+
 void RecordForm::startNew()
 {
     m_code = 0;
     toggleEditState(this);
     clearFields(this);
     proposeCodes();
+    m_valuesAtEdit = fieldValues(this);
 }
 
 void RecordForm::startEdit()
@@ -35,6 +40,7 @@ void RecordForm::startEdit()
     if (m_code <= 0)
         return;
     toggleEditState(this);
+    m_valuesAtEdit = fieldValues(this);
 }
 
 void RecordForm::save()
@@ -57,6 +63,10 @@ void RecordForm::save()
 
 void RecordForm::cancelEdit()
 {
+    // Typed values are thrown away only when the clerk says so; "خير" is the answer at hand.
+    if (isEditing() && fieldValues(this) != m_valuesAtEdit &&
+        messageBox(UnsavedChangesQuestion, 3, windowTitle()) != 6)
+        return;
     toggleEditState(this);
     if (!grid()) {
         m_code = 0;

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QTableView;
 
@@ -22,6 +23,9 @@ public:
 
     // Whether the form is in the edit state (cmdSave enabled).
     bool isEditing() const;
+
+    // Asked before Cancel (or Esc) throws typed values away.
+    static const QString UnsavedChangesQuestion;
 
     // The standard commands, as their buttons run them.
     void startNew();
@@ -92,4 +96,5 @@ private:
     QString m_keyColumn;
     QString m_deleteName;
     int m_gridKeyColumn = 1;
+    QStringList m_valuesAtEdit; // the fields when New or Edit began
 };

@@ -251,8 +251,11 @@ private slots:
         QVERIFY(form.isEditing());
         QCOMPARE(form.txt(1)->text(), QStringLiteral("نامه"));
 
-        // Cancel with no record current takes the first row and loads it again.
+        // Cancel with no record current takes the first row and loads it again (the typed
+        // text goes only once the clerk has said so).
+        MessageRecorder question;
         form.cancelEdit();
+        QCOMPARE(question.messages.size(), 1);
         QVERIFY(!form.isEditing());
         QCOMPARE(form.code(), 4);
         QCOMPARE(form.log.last(), QStringLiteral("L_Data 4"));
@@ -267,9 +270,66 @@ private slots:
         form.txt(1)->setText(QStringLiteral("نيمه كاره"));
         form.close();
         QVERIFY(form.isVisible());
+        MessageRecorder question;
         form.cancelEdit();
         form.close();
         QVERIFY(!form.isVisible());
+    }
+
+    // Esc (the cancel role) throws typed values away only after the question, whose answer at
+    // hand is "خير"; an edit that changed nothing ends at once.
+    void escAsksBeforeLosingChanges_data()
+    {
+        QTest::addColumn<bool>("type");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<bool>("stillEditing");
+        QTest::newRow("nothing typed") << false << 6 << 0 << false;
+        QTest::newRow("typed, the clerk confirms") << true << 6 << 1 << false;
+        QTest::newRow("typed, the clerk says no") << true << 7 << 1 << true;
+        QTest::newRow("typed, the question is closed") << true << 2 << 1 << true;
+    }
+    void escAsksBeforeLosingChanges()
+    {
+        QFETCH(bool, type);
+        QFETCH(int, answer);
+        QFETCH(int, questions);
+        QFETCH(bool, stillEditing);
+        TestForm form;
+        form.addRow(4, QStringLiteral("اول"));
+        QVERIFY(showAndActivate(&form));
+        form.loadFirstRow();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &form, Qt::Key_E,
+                        Qt::ControlModifier);
+        QTRY_VERIFY(form.isEditing());
+        form.txt(1)->setFocus();
+        if (type)
+            typeText(form.txt(1), QStringLiteral("نامه"));
+        MessageRecorder recorder;
+        recorder.answers << answer;
+        QTest::keyClick(form.txt(1), Qt::Key_Escape);
+        QCOMPARE(recorder.messages.size(), questions);
+        if (questions > 0) {
+            QCOMPARE(recorder.messages.first().prompt, RecordForm::UnsavedChangesQuestion);
+            QCOMPARE(recorder.messages.first().type, 3);
+        }
+        QCOMPARE(form.isEditing(), stillEditing);
+        if (stillEditing)
+            QCOMPARE(form.txt(1)->text(), QStringLiteral("نامه"));
+    }
+
+    // The Enter chain ends on Save, and Enter there saves.
+    void enterOnSaveSaves()
+    {
+        TestForm form;
+        QVERIFY(showAndActivate(&form));
+        form.startNew();
+        emit form.date->entryDone();
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("cmdSave"));
+        form.log.clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(form.log.value(0), QStringLiteral("S_Data 0"));
+        QVERIFY(!form.isEditing());
     }
 
     void keys_data()
