@@ -136,6 +136,14 @@ bool UsersForm::eventFilter(QObject *watched, QEvent *event)
     return RecordForm::eventFilter(watched, event);
 }
 
+void UsersForm::proposeCodes()
+{
+    // The data-operation flags are not among the fields the framework clears: a new user
+    // must not inherit the ones of the user shown before.
+    for (QCheckBox *b : std::as_const(m_flagBoxes))
+        b->setChecked(false);
+}
+
 void UsersForm::buildCommandBoxes()
 {
     auto *layout = new QGridLayout(m_commandFrame);

@@ -23,7 +23,7 @@ protected:
     bool saveRecord(qint64 code) override;
     void reloadList() override;
     bool checkInput() override;
-    void proposeCodes() override {}
+    void proposeCodes() override;
     QString deleteName() const override;
     void afterSave() override;
     bool eventFilter(QObject *watched, QEvent *event) override;

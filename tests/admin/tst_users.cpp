@@ -186,6 +186,16 @@ private slots:
         press(&form, "cmdSave");
         QVERIFY(passwordMatches(stored(7).hash, QStringLiteral("new")));
         QVERIFY(recorder.messages.isEmpty());
+
+        // A new user, shown after one with every flag, starts with no right at all.
+        QVERIFY(flagBox(&form, 0)->isChecked());
+        press(&form, "cmdNew");
+        for (int i = 0; i < 6; ++i)
+            QVERIFY2(!flagBox(&form, i)->isChecked(), qPrintable(QString::number(i)));
+        for (const CatalogueEntry &e : catalogueEntries())
+            QVERIFY2(!commandBox(&form, e.code)->isChecked(), qPrintable(e.name));
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(box(&form, i)->text().isEmpty());
     }
 
     void refusals_data()
