@@ -5,6 +5,9 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 void setUpApplication(QApplication &app)
 {
@@ -20,6 +23,13 @@ void setUpApplication(QApplication &app)
             break;
         }
     }
+    // Qt's own texts (a text box's menu, the file and print dialogs) speak Persian too.
+    auto *qtTexts = new QTranslator(&app);
+    if (qtTexts->load(QLocale(QLocale::Persian, QLocale::Iran), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(qtTexts);
+    else
+        delete qtTexts;
     Session::commandLine = QApplication::arguments().mid(1);
     installFrameworkHooks();
 }

@@ -1,4 +1,5 @@
 // The main window: skins, menu commands under the rights, the server-only item, leaving.
+#include "Application.h"
 #include "CommandOpener.h"
 #include "DataAccess.h"
 #include "FormFramework.h"
@@ -12,6 +13,10 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -45,7 +50,27 @@ private slots:
     void initTestCase()
     {
         initTestEnvironment();
+        setUpApplication(*qApp);
         setBrowserOpener(browserOpened);
+    }
+
+    // Qt's own texts come in Persian: the menu every text box opens with the right button.
+    void qtOwnTextsArePersian()
+    {
+        QLineEdit box;
+        box.setText(QStringLiteral("متن"));
+        const std::unique_ptr<QMenu> menu(box.createStandardContextMenu());
+        QStringList texts;
+        for (const QAction *a : menu->actions())
+            if (!a->isSeparator())
+                texts << a->text();
+        QVERIFY(!texts.isEmpty());
+        for (const QString &t : std::as_const(texts)) {
+            QVERIFY2(!t.contains(QLatin1String("Undo")) && !t.contains(QLatin1String("Copy")), qPrintable(t));
+            QVERIFY2(std::any_of(t.cbegin(), t.cend(),
+                                 [](QChar c) { return c.unicode() >= 0x0600 && c.unicode() <= 0x06FF; }),
+                     qPrintable(t));
+        }
     }
     void init()
     {
