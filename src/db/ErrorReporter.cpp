@@ -4,6 +4,8 @@
 #include "Session.h"
 #include "UiHooks.h"
 
+#include <QCalendar>
+#include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -59,6 +61,14 @@ QString withoutSecrets(QString text)
     return text;
 }
 
+// Start-up logs before it has worked out today's date: such a line still carries one.
+QString logDate()
+{
+    if (!Session::today.isEmpty())
+        return Session::today;
+    return QDate::currentDate().toString(u"yyyy/MM/dd", QCalendar(QCalendar::System::Jalali));
+}
+
 void say(const QString &sentence, const QString &title)
 {
     messageBox(sentence, 0, title.isEmpty() ? AppTitle : title);
@@ -79,7 +89,7 @@ QString formCaption(QObject *form)
 void logEvent(QObject *, const QString &number, const QString &description, const QString &procedure)
 {
     appendLine(QStringLiteral("Log.log"),
-               {withoutSecrets(number), Session::today, timeText(), withoutSecrets(description),
+               {withoutSecrets(number), logDate(), timeText(), withoutSecrets(description),
                 withoutSecrets(procedure), QString()});
 }
 
@@ -87,7 +97,7 @@ void logError(QObject *form, const QString &number, const QString &description, 
 {
     const QString n = withoutSecrets(number), d = withoutSecrets(description), p = withoutSecrets(procedure);
     sendNotice(2, n + QStringLiteral(" {") + p + QStringLiteral("}: ") + d);
-    appendLine(QStringLiteral("Error.log"), {n, Session::today, timeText(), d, p, formCaption(form)});
+    appendLine(QStringLiteral("Error.log"), {n, logDate(), timeText(), d, p, formCaption(form)});
 }
 
 void showErrorWindow(const QString &rawNumber, const QString &rawDescription, const QString &rawProcedure)
@@ -95,7 +105,7 @@ void showErrorWindow(const QString &rawNumber, const QString &rawDescription, co
     const QString number = withoutSecrets(rawNumber), description = withoutSecrets(rawDescription),
                   procedure = withoutSecrets(rawProcedure);
     const QString headline = QStringLiteral("خطاي شماره ") + number;
-    const QString details = QStringLiteral("Date : (") + Session::today + QStringLiteral(")") +
+    const QString details = QStringLiteral("Date : (") + logDate() + QStringLiteral(")") +
                             QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat) +
                             QStringLiteral("\r\nErrorNumber : ") + number +
                             QStringLiteral("\r\nDescription : ") + description +

@@ -248,7 +248,12 @@ private slots:
             const QStringList f = line.split(QLatin1Char('\t'));
             QCOMPARE(f.size(), 6);
             QVERIFY(!f.at(0).isEmpty());
-            QCOMPARE(f.at(1), Session::today);
+            // Start-up has not worked out today's date here: the logger does it itself.
+            QVERIFY(Session::today.isEmpty());
+            QVERIFY2(QRegularExpression(QStringLiteral("^1[34]\\d\\d/(0[1-9]|1[0-2])/[0-3]\\d$"))
+                         .match(f.at(1))
+                         .hasMatch(),
+                     qPrintable(f.at(1)));
             QVERIFY(!f.at(2).isEmpty());
             QVERIFY(f.at(4).startsWith(QStringLiteral("MDL_")));
             QCOMPARE(f.at(5), QString());
