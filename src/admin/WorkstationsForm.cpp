@@ -55,7 +55,7 @@ WorkstationsForm::WorkstationsForm(QWidget *parent) : RecordForm(parent)
     m_model = new QStandardItemModel(0, 6, this);
     m_model->setHorizontalHeaderLabels({QStringLiteral("رديف"), QStringLiteral("كد"),
                                         QStringLiteral("نام كامپيوتر"), QStringLiteral("واحد"),
-                                        QStringLiteral("ساعت مجاز"), QStringLiteral("ساعت مجاز")});
+                                        QStringLiteral("ساعت شروع"), QStringLiteral("ساعت پايان")});
     QTableView *grid = listGrid(this, m_model);
     // 500, 0, 2500, 3000, 500, 500 twips: the identifier is hidden.
     grid->setColumnWidth(0, 45);

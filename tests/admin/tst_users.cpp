@@ -109,6 +109,9 @@ private slots:
             QVERIFY(!b->isEnabled());
         }
         QCOMPARE(flagBox(&form, 5)->text(), QStringLiteral("اجازه گزارشگيري"));
+        // The name box shows a name of the column's full length.
+        QLineEdit *name = box(&form, 1);
+        QVERIFY(name->width() >= name->fontMetrics().horizontalAdvance(QString(50, QChar(u'ن'))));
     }
 
     void newUserThenEdit_data() { addEngineRows(); }

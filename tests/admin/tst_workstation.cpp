@@ -186,6 +186,9 @@ private slots:
         QCOMPARE(grid->model()->rowCount(), 1);
         QCOMPARE(grid->model()->index(0, 2).data().toString(), QStringLiteral("PC-9"));
         QCOMPARE(box(&form, 0)->text(), QStringLiteral("PC-9"));
+        // The two hours say which is which.
+        QCOMPARE(grid->model()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("ساعت شروع"));
+        QCOMPARE(grid->model()->headerData(5, Qt::Horizontal).toString(), QStringLiteral("ساعت پايان"));
 
         press(&form, "cmdNew");
         fill(&form,
