@@ -42,8 +42,14 @@ void openCommand(const QString &name)
     if (const int kind = browserKind(name)) {
         // Editing from the menus needs the editing right; the browser itself asks for the
         // registration right.
-        if (userMayEditInBrowser(kind))
+        if (!userMayEditInBrowser(kind))
+            return;
+        // Until the browsers are part of the program their commands say so, as every other
+        // command that has no window yet.
+        if (hasBrowserOpener())
             showBrowser(kind, false, false);
+        else if (userMayBrowse(kind))
+            messageBox(NotYetAvailableMessage, 0, catalogueTitle(name));
         return;
     }
     if (name == QLatin1String("frmTUser")) {

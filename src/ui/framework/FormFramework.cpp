@@ -350,6 +350,11 @@ void setBrowserOpener(BrowserOpener opener)
     browserOpener = opener;
 }
 
+bool hasBrowserOpener()
+{
+    return browserOpener != nullptr;
+}
+
 QString showBrowser(int kind, bool selectable, bool showSave)
 {
     if (!userMayBrowse(kind) || !browserOpener)

@@ -61,6 +61,7 @@ void setFileOpenHook(
 // opens nothing and returns empty.
 using BrowserOpener = QString (*)(int kind, bool selectable, bool showSave);
 void setBrowserOpener(BrowserOpener opener);
+bool hasBrowserOpener();
 QString showBrowser(int kind, bool selectable, bool showSave);
 
 // The chart window with the request kind/text (after the report right).
