@@ -7,13 +7,34 @@
 #include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMenu>
 #include <QTranslator>
+
+namespace {
+
+// A menu takes its direction from the widget it belongs to, so a box of Latin text would
+// open its (Persian) edit menu left to right, with the key names cut off at the edge.
+class MenuDirection : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Polish)
+            if (auto *menu = qobject_cast<QMenu *>(watched))
+                menu->setLayoutDirection(QApplication::layoutDirection());
+        return false;
+    }
+};
+
+} // namespace
 
 void setUpApplication(QApplication &app)
 {
     QApplication::setOrganizationName(QStringLiteral("Velor"));
     QApplication::setApplicationName(QStringLiteral("Velor"));
     QApplication::setLayoutDirection(Qt::RightToLeft);
+    app.installEventFilter(new MenuDirection(&app));
     for (const QString &family : {QStringLiteral("Vazirmatn"), QStringLiteral("Noto Sans Arabic UI"),
                                   QStringLiteral("Noto Sans Arabic")}) {
         if (QFontDatabase::hasFamily(family)) {

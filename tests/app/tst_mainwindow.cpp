@@ -12,6 +12,8 @@
 #include "TestSupport.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -71,6 +73,25 @@ private slots:
                                  [](QChar c) { return c.unicode() >= 0x0600 && c.unicode() <= 0x06FF; }),
                      qPrintable(t));
         }
+    }
+
+    // The menu of a box of Latin text (a server or file name) reads right to left like
+    // every other menu, since its texts are Persian.
+    void latinBoxMenuIsRightToLeft()
+    {
+        QDialog window;
+        auto *box = new QLineEdit(&window);
+        box->setLayoutDirection(Qt::LeftToRight);
+        box->setText(QStringLiteral("SA"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QContextMenuEvent click(QContextMenuEvent::Mouse, box->rect().center(),
+                                box->mapToGlobal(box->rect().center()));
+        QApplication::sendEvent(box, &click);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QWidget *menu = QApplication::activePopupWidget();
+        QCOMPARE(menu->layoutDirection(), Qt::RightToLeft);
+        menu->close();
     }
     void init()
     {
