@@ -339,8 +339,11 @@ QString chooseFileToOpen(QWidget *parent, const QString &name, const QString &fi
     // File names are Latin more often than not.
     const int layout = InputLanguage::instance().layout();
     setKeyboardLayout(2);
-    const QString chosen = QFileDialog::getOpenFileName(parent, caption, start, filter, nullptr,
-                                                        QFileDialog::DontUseNativeDialog);
+    // The list of patterns is Latin inside a Persian caption, which no bidirectional order
+    // shows as written: the filter list names the kind of file only.
+    const QString chosen =
+        QFileDialog::getOpenFileName(parent, caption, start, filter, nullptr,
+                                     QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
     setKeyboardLayout(layout);
     return chosen;
 }
