@@ -14,6 +14,12 @@
 #include <QRegularExpression>
 #include <QVariant>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 QString oneLine(QString text)
@@ -40,13 +46,31 @@ void appendLine(const QString &fileName, const QStringList &fields)
     if (Session::logFolder.isEmpty())
         return;
     QDir().mkpath(Session::logFolder);
-    QFile f(QDir(Session::logFolder).filePath(fileName));
-    if (!f.open(QIODevice::Append | QIODevice::Text))
-        return;
     QStringList clean;
     for (const QString &field : fields)
         clean << oneLine(field);
-    f.write(clean.join(QLatin1Char('\t')).toUtf8() + '\n');
+    const QByteArray line = clean.join(QLatin1Char('\t')).toUtf8() + '\n';
+    const QString path = QDir(Session::logFolder).filePath(fileName);
+#ifdef Q_OS_UNIX
+    // One write of the whole line at the end of the file: a full disk leaves either the whole
+    // line or none of it, never half a line that the next entry would be glued to.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    struct stat before;
+    const bool sized = ::fstat(fd, &before) == 0;
+    const ssize_t written = ::write(fd, line.constData(), size_t(line.size()));
+    if (written != ssize_t(line.size()) && written > 0 && sized) {
+        const int undone = ::ftruncate(fd, before.st_size);
+        Q_UNUSED(undone); // a log that cannot even be cut back has nobody to tell
+    }
+    ::close(fd);
+#else
+    QFile f(path);
+    if (f.open(QIODevice::Append))
+        f.write(line);
+#endif
 }
 
 // Everything the reporter writes or shows passes through here first.

@@ -10,12 +10,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkDatagram>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QUdpSocket>
 #include <QUuid>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -167,6 +170,33 @@ private slots:
     {
         dropTestDatabase();
         setNoticePort(11);
+    }
+
+    // A disk that fills up in the middle of a line: the line is written whole or not at all,
+    // and the lines before it stay.
+    void logLinesAreWholeOnAFullDisk()
+    {
+        logEvent(nullptr, QStringLiteral("1"), QStringLiteral("before"), QStringLiteral("MDL_Test"));
+        const QString path = QDir(Session::logFolder).filePath(QStringLiteral("Log.log"));
+        const qint64 size = QFileInfo(path).size();
+        const QStringList before = logLines(QStringLiteral("Log.log"));
+        QVERIFY(size > 0);
+
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit old;
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        struct rlimit full = old;
+        full.rlim_cur = rlim_t(size + 12); // room for a few bytes of the next line only
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &full), 0);
+        logEvent(nullptr, QStringLiteral("2"), QString(200, QLatin1Char('x')), QStringLiteral("MDL_Test"));
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &old), 0);
+        QCOMPARE(QFileInfo(path).size(), size);
+
+        logEvent(nullptr, QStringLiteral("3"), QStringLiteral("after"), QStringLiteral("MDL_Test"));
+        const QStringList after = logLines(QStringLiteral("Log.log"));
+        QCOMPARE(after.size(), before.size() + 1);
+        QCOMPARE(after.mid(0, before.size()), before);
+        QCOMPARE(after.last().split(QLatin1Char('\t')).value(3), QStringLiteral("after"));
     }
 
     void failures_data()
