@@ -3,6 +3,7 @@
 #include "ErrorDialog.h"
 #include "InputLanguage.h"
 #include "MessageBox.h"
+#include "TextHygiene.h"
 #include "UiHooks.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 void installFrameworkHooks()
 {
     InputLanguage::instance().install();
+    TextHygiene::install();
     UiHooks &h = uiHooks();
     h.msgBox = [](const QString &prompt, int type, const QString &title) {
         return MessageBox::ask(prompt, type, title);

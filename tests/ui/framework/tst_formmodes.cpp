@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardItemModel>
@@ -485,6 +486,55 @@ private slots:
         QCOMPARE(box->text(), expected);
         QTest::keyClick(box, Qt::Key_Backspace);
         QCOMPARE(box->text(), expected.chopped(1));
+    }
+
+    // NUL and other control characters never stay in a text box, however they arrive;
+    // multi-line boxes keep their line breaks.
+    void controlCharactersAreDropped_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        const QString nul = QString(QChar(0));
+        QTest::newRow("pasted") << QStringLiteral("paste")
+                                << QStringLiteral("x") + nul + QStringLiteral("y\tz\x1b")
+                                << QStringLiteral("xyz");
+        QTest::newRow("set from code")
+            << QStringLiteral("set") << QStringLiteral("نامه") + nul + QStringLiteral("\r\n")
+            << QStringLiteral("نامه");
+        QTest::newRow("set before the box is shown")
+            << QStringLiteral("early") << QStringLiteral("a") + nul + QStringLiteral("b")
+            << QStringLiteral("ab");
+        QTest::newRow("multi-line keeps its lines")
+            << QStringLiteral("lines") << QStringLiteral("سطر ۱\nسطر") + nul + QStringLiteral("\x07 ۲")
+            << QStringLiteral("سطر ۱\nسطر ۲");
+    }
+    void controlCharactersAreDropped()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QDialog window;
+        auto *box = new QLineEdit(&window);
+        auto *lines = new QPlainTextEdit(&window);
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(box);
+        layout->addWidget(lines);
+        if (how == QLatin1String("early"))
+            box->setText(text);
+        QVERIFY(showAndActivate(&window));
+        box->setFocus();
+        if (how == QLatin1String("paste")) {
+            QApplication::clipboard()->setText(text);
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        } else if (how == QLatin1String("set")) {
+            box->setText(text);
+        } else if (how == QLatin1String("lines")) {
+            lines->setPlainText(text);
+            QCOMPARE(lines->toPlainText(), expected);
+            return;
+        }
+        QCOMPARE(box->text(), expected);
     }
 
     void persianInputLayer_data()
