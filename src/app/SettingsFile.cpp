@@ -158,18 +158,6 @@ bool writeSettingFile(const QString &path, const SettingFile &c, QString *reason
     return true;
 }
 
-void setClientAlias(const QString &machine, const QString &instance)
-{
-    setRegistryValue(ClientAliasKey, machine + QStringLiteral("\\") + instance,
-                     QStringLiteral("DBNMPNTW,\\\\") + machine + QStringLiteral("\\pipe\\MSSQL$") + instance +
-                         QStringLiteral("\\sql\\query"));
-}
-
-void clearClientAlias()
-{
-    deleteRegistryKey(ClientAliasKey);
-}
-
 bool loadSettingsFile()
 {
     const QString path = settingFilePath();
@@ -201,14 +189,6 @@ bool loadSettingsFile()
     Session::sqlPassword = s.password;
     Session::dataFolder = s.dataPath;
     Session::engine = s.engine;
-
-    const QStringList pieces = Session::serverName.split(QLatin1Char('\\'));
-    Session::serverHost = pieces.constFirst();
-    if (pieces.size() >= 2) {
-        clearClientAlias();
-        if (!isThisComputer(Session::serverHost))
-            setClientAlias(Session::serverHost, Session::sqlInstance);
-    }
     return true;
 }
 

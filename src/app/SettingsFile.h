@@ -27,17 +27,13 @@ bool settingValueAllowed(const QString &value);
 // The dialog's proposals for a workstation without a settings file.
 SettingFile defaultSettings();
 
-// Reads Setting.Inf into the globals and keeps the client alias; opens the server dialog
-// when the file is missing or short. False ends the start-up.
+// Reads Setting.Inf into the globals; opens the server dialog when the file is missing or
+// short. False ends the start-up.
 bool loadSettingsFile();
 
 // Decides Session::serverHost, Session::localHost and Session::isServer and points the notice channel at the
 // server.
 bool decideServerHost();
-
-void setClientAlias(const QString &machine, const QString &instance);
-void clearClientAlias();
-inline const QString ClientAliasKey = QStringLiteral("SOFTWARE\\Microsoft\\MSSQLServer\\Client\\ConnectTo");
 
 // "(local)", ".", localhost, this computer's name or one of its addresses, in any case,
 // with or without an instance or port after it.

@@ -5,35 +5,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QUrl>
 #include <sodium.h>
-
-namespace {
-
-// On Windows the key path is the registry's own; elsewhere it is a group of the file.
-QString keyGroup(const QString &keyPath)
-{
-    QString g = keyPath;
-    g.replace(QLatin1Char('\\'), QLatin1Char('/'));
-#ifdef Q_OS_WIN
-    return g;
-#else
-    return QStringLiteral("Registry/") + g;
-#endif
-}
-
-// QSettings reads "\\" and "/" in a key as nesting; a registry value name may hold them.
-QString encodeName(const QString &name)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(name));
-}
-
-QString decodeName(const QString &key)
-{
-    return QUrl::fromPercentEncoding(key.toLatin1());
-}
-
-} // namespace
 
 QString machineSettingsFile()
 {
@@ -98,37 +70,4 @@ QByteArray machineSecretKey(const QString &name)
     QFile::setPermissions(machineSettingsFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 #endif
     return stored;
-}
-
-void setRegistryValue(const QString &keyPath, const QString &valueName, const QString &text)
-{
-    auto s = machineSettings();
-    s->beginGroup(keyGroup(keyPath));
-    s->setValue(encodeName(valueName), text);
-    s->endGroup();
-    s->sync();
-}
-
-void deleteRegistryKey(const QString &keyPath)
-{
-    auto s = machineSettings();
-    s->remove(keyGroup(keyPath));
-    s->sync();
-}
-
-QStringList registryValueNames(const QString &keyPath)
-{
-    auto s = machineSettings();
-    s->beginGroup(keyGroup(keyPath));
-    QStringList names;
-    for (const QString &k : s->childKeys())
-        names << decodeName(k);
-    return names;
-}
-
-QString registryValue(const QString &keyPath, const QString &valueName)
-{
-    auto s = machineSettings();
-    s->beginGroup(keyGroup(keyPath));
-    return s->value(encodeName(valueName)).toString();
 }

@@ -24,10 +24,3 @@ QString machineDefault(MachineKey key);
 
 // A 32-byte secret stored under `name`, made at random the first time it is asked for.
 QByteArray machineSecretKey(const QString &name);
-
-// Registry-style access: `keyPath` is a backslash path below the local-machine root.
-// Failures are ignored, as the callers expect.
-void setRegistryValue(const QString &keyPath, const QString &valueName, const QString &text);
-void deleteRegistryKey(const QString &keyPath);
-QStringList registryValueNames(const QString &keyPath);
-QString registryValue(const QString &keyPath, const QString &valueName);

@@ -2,7 +2,6 @@
 #include "Cipher.h"
 #include "Connection.h"
 #include "LoginSplash.h"
-#include "MachineSettings.h"
 #include "MasterSecrets.h"
 #include "Rights.h"
 #include "ServerSettingsDialog.h"
@@ -156,38 +155,42 @@ private slots:
         QCOMPARE(isThisComputer(server), local);
     }
 
-    void clientAlias_data()
+    void serverRole_data()
     {
+        QTest::addColumn<int>("engine");
         QTest::addColumn<QString>("server");
-        QTest::addColumn<QStringList>("values");
-        QTest::addColumn<QString>("data");
-        QTest::newRow("client") << QStringLiteral("HOST1\\NORVAK")
-                                << QStringList{QStringLiteral("HOST1\\NORVAK")}
-                                << QStringLiteral("DBNMPNTW,\\\\HOST1\\pipe\\MSSQL$NORVAK\\sql\\query");
-        QTest::newRow("instance named otherwise")
-            << QStringLiteral("HOST1\\OTHER") << QStringList{QStringLiteral("HOST1\\NORVAK")}
-            << QStringLiteral("DBNMPNTW,\\\\HOST1\\pipe\\MSSQL$NORVAK\\sql\\query");
-        QTest::newRow("server machine") << QStringLiteral("(local)\\NORVAK") << QStringList() << QString();
-        QTest::newRow("no instance") << QStringLiteral("HOST1") << QStringList{QStringLiteral("OLD\\X")}
-                                     << QStringLiteral("kept");
+        QTest::addColumn<bool>("isServer");
+        QTest::addColumn<QString>("serverHost"); // empty: this computer
+        const int sqlite = int(Engine::Sqlite), psql = int(Engine::Psql);
+        // The embedded engine: always its own server, whatever line 1 names.
+        QTest::newRow("embedded, other machine")
+            << sqlite << QStringLiteral("HOST1\\NORVAK") << true << QString();
+        QTest::newRow("embedded, (local)")
+            << sqlite << QStringLiteral("(local)\\NORVAK") << true << QString();
+        QTest::newRow("embedded, no instance") << sqlite << QStringLiteral("HOST1") << true << QString();
+        QTest::newRow("server, other machine")
+            << psql << QStringLiteral("HOST1:5432") << false << QStringLiteral("HOST1");
+        QTest::newRow("server, this machine")
+            << psql << QStringLiteral("localhost:5432") << true << QString();
+        QTest::newRow("server with instance")
+            << psql << QStringLiteral("ANOTHER-PC\\NORVAK") << false << QStringLiteral("ANOTHER-PC");
     }
-    void clientAlias()
+    void serverRole()
     {
+        QFETCH(int, engine);
         QFETCH(QString, server);
-        QFETCH(QStringList, values);
-        QFETCH(QString, data);
-        clearClientAlias();
-        setRegistryValue(ClientAliasKey, QStringLiteral("OLD\\X"), QStringLiteral("kept"));
+        QFETCH(bool, isServer);
+        QFETCH(QString, serverHost);
         SettingFile s = defaultSettings();
         s.server = server;
+        s.engine = Engine(engine);
         QString reason;
         QVERIFY(writeSettingFile(settingFilePath(), s, &reason));
         QVERIFY(loadSettingsFile());
-        QCOMPARE(registryValueNames(ClientAliasKey), values);
-        if (!values.isEmpty())
-            QCOMPARE(registryValue(ClientAliasKey, values.constFirst()), data);
-        decideServerHost();
-        QVERIFY(Session::isServer); // the embedded engine: always its own server
+        QCOMPARE(Session::serverName, server);
+        QCOMPARE(decideServerHost(), isServer);
+        QCOMPARE(Session::isServer, isServer);
+        QCOMPARE(Session::serverHost, serverHost.isEmpty() ? localHostName() : serverHost);
     }
 
     void firstStartOnTheEmbeddedDatabase()
