@@ -15,8 +15,12 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString PsqlDefaultServer = QStringLiteral("localhost:5432");
+// The engine list shows the embedded database first, the network server second.
+Engine engineAt(int index)
+{
+    return index == 1 ? Engine::Psql : Engine::Sqlite;
 }
+} // namespace
 
 ServerSettingsDialog::ServerSettingsDialog(QWidget *parent) : QDialog(parent)
 {
@@ -100,42 +104,40 @@ bool ServerSettingsDialog::showModal()
 
 void ServerSettingsDialog::engineChanged(int index)
 {
-    // An untouched proposal follows the engine; anything typed stays.
+    if (index < 0)
+        return;
     const QString current = m_server->currentText();
-    if (index == 1 && current == m_defaultServer)
-        m_server->setEditText(PsqlDefaultServer);
-    else if (index == 0 && current == PsqlDefaultServer)
-        m_server->setEditText(m_defaultServer);
+    const QString proposal = serverProposal(engineAt(index), current, m_defaultServer);
+    if (proposal != current)
+        m_server->setEditText(proposal);
 }
 
 void ServerSettingsDialog::save()
 {
-    const QString server = m_server->currentText().trimmed();
-    if (server.isEmpty())
-        return;
-    const QList<QWidget *> fields = {m_server, m_user, m_password, m_dataPath};
-    const QStringList values = {server, m_user->text().trimmed(), m_password->text(),
-                                m_dataPath->text().trimmed()};
-    for (int i = 0; i < values.size(); ++i) {
-        if (!settingValueAllowed(values.at(i))) {
-            messageBox(QStringLiteral("اين مقدار نبايد ويرگول (,) يا گيومه (\") داشته باشد"), 1,
-                       windowTitle());
-            fields.at(i)->setFocus();
-            return;
-        }
-    }
-    SettingFile s;
-    s.server = values.at(0);
-    s.user = values.at(1);
-    s.password = values.at(2);
-    s.dataPath = values.at(3);
-    s.engine = m_engine->currentIndex() == 1 ? Engine::Psql : Engine::Sqlite;
+    SettingFile typed;
+    typed.server = m_server->currentText();
+    typed.user = m_user->text();
+    typed.password = m_password->text();
+    typed.dataPath = m_dataPath->text();
+    typed.engine = engineAt(m_engine->currentIndex());
+    SettingField field = SettingField::Server;
     QString reason;
-    if (!writeSettingFile(settingFilePath(), s, &reason)) {
+    switch (saveTypedSettings(typed, &field, &reason)) {
+    case SettingSave::Saved:
+        accept();
+        return;
+    case SettingSave::NoServer:
+        return;
+    case SettingSave::ValueNotAllowed: {
+        messageBox(QStringLiteral("اين مقدار نبايد ويرگول (,) يا گيومه (\") داشته باشد"), 1, windowTitle());
+        const QList<QWidget *> fields = {m_server, m_user, m_password, m_dataPath};
+        fields.at(int(field))->setFocus();
+        return;
+    }
+    case SettingSave::WriteFailed:
         messageBox(QStringLiteral("فايل تنظيمات ذخيره نشد: ") + reason, 4, windowTitle());
         return;
     }
-    accept();
 }
 
 bool ServerSettingsDialog::eventFilter(QObject *watched, QEvent *event)

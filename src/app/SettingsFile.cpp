@@ -4,7 +4,6 @@
 #include "ErrorReporter.h"
 #include "MachineSettings.h"
 #include "Paths.h"
-#include "ServerSettingsDialog.h"
 #include "UiHooks.h"
 
 #include <QDir>
@@ -83,6 +82,37 @@ SettingFile defaultSettings()
     return s;
 }
 
+QString serverProposal(Engine engine, const QString &current, const QString &embeddedProposal)
+{
+    if (engine == Engine::Psql && current == embeddedProposal)
+        return PsqlDefaultServer;
+    if (engine == Engine::Sqlite && current == PsqlDefaultServer)
+        return embeddedProposal;
+    return current;
+}
+
+SettingSave saveTypedSettings(SettingFile typed, SettingField *field, QString *reason)
+{
+    typed.server = typed.server.trimmed();
+    typed.user = typed.user.trimmed();
+    typed.dataPath = typed.dataPath.trimmed();
+    if (typed.server.isEmpty())
+        return SettingSave::NoServer;
+    const QList<std::pair<SettingField, QString>> values = {{SettingField::Server, typed.server},
+                                                            {SettingField::User, typed.user},
+                                                            {SettingField::Password, typed.password},
+                                                            {SettingField::DataPath, typed.dataPath}};
+    for (const auto &[which, value] : values) {
+        if (!settingValueAllowed(value)) {
+            *field = which;
+            return SettingSave::ValueNotAllowed;
+        }
+    }
+    if (!writeSettingFile(settingFilePath(), typed, reason))
+        return SettingSave::WriteFailed;
+    return SettingSave::Saved;
+}
+
 SettingRead readSettingFile(const QString &path, SettingFile *out, QString *reason)
 {
     QFile f(path);
@@ -158,14 +188,14 @@ bool writeSettingFile(const QString &path, const SettingFile &c, QString *reason
     return true;
 }
 
-bool loadSettingsFile()
+bool loadSettingsFile(const std::function<bool()> &askServerSettings)
 {
     const QString path = settingFilePath();
     SettingFile s;
     QString reason;
     SettingRead r = readSettingFile(path, &s, &reason);
     if (r == SettingRead::Missing) {
-        if (!ServerSettingsDialog::showModal())
+        if (!askServerSettings || !askServerSettings())
             return false;
         r = readSettingFile(path, &s, &reason);
         if (r == SettingRead::Missing) {

@@ -5,6 +5,7 @@
 #include "Session.h"
 
 #include <QString>
+#include <functional>
 
 struct SettingFile
 {
@@ -27,9 +28,25 @@ bool settingValueAllowed(const QString &value);
 // The dialog's proposals for a workstation without a settings file.
 SettingFile defaultSettings();
 
-// Reads Setting.Inf into the globals; opens the server dialog when the file is missing or
-// short. False ends the start-up.
-bool loadSettingsFile();
+// The server a PostgreSQL choice proposes.
+inline const QString PsqlDefaultServer = QStringLiteral("localhost:5432");
+
+// The server text once the engine choice changed to `engine`: an untouched proposal
+// (`embeddedProposal` or PsqlDefaultServer) follows the engine; anything typed stays.
+QString serverProposal(Engine engine, const QString &current, const QString &embeddedProposal);
+
+// The values of Setting.Inf in their order on the file.
+enum class SettingField { Server, User, Password, DataPath };
+enum class SettingSave { Saved, NoServer, ValueNotAllowed, WriteFailed };
+
+// Trims what a person typed (not the password), checks that the file can hold it and
+// writes Setting.Inf. NoServer writes nothing and needs no message; with ValueNotAllowed
+// `*field` is the first value the file cannot hold; with WriteFailed `*reason` says why.
+SettingSave saveTypedSettings(SettingFile typed, SettingField *field, QString *reason);
+
+// Reads Setting.Inf into the globals; when the file is missing or short, asks for it
+// through `askServerSettings` (true once the file was saved). False ends the start-up.
+bool loadSettingsFile(const std::function<bool()> &askServerSettings);
 
 // Decides Session::serverHost, Session::localHost and Session::isServer and points the notice channel at the
 // server.

@@ -8,6 +8,7 @@
 #include "Paths.h"
 #include "Rights.h"
 #include "Schema.h"
+#include "ServerSettingsDialog.h"
 #include "Session.h"
 #include "SettingsFile.h"
 #include "Workstation.h"
@@ -50,7 +51,7 @@ int runProgram()
     resetCurrentUser();
 
     // 2. Settings file (the server dialog on a first start)
-    if (!loadSettingsFile())
+    if (!loadSettingsFile(&ServerSettingsDialog::showModal))
         return 1;
 
     // 3. Server host, this workstation's role, notice channel

@@ -134,6 +134,82 @@ private slots:
         QCOMPARE(back.server, s.server);
     }
 
+    void savingTypedValues_data()
+    {
+        QTest::addColumn<QStringList>("typed"); // server, login, password, data folder
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("field");
+        const int saved = int(SettingSave::Saved), none = int(SettingSave::NoServer),
+                  refused = int(SettingSave::ValueNotAllowed);
+        QTest::newRow("trimmed, password as typed")
+            << QStringList{QStringLiteral(" SRV "), QStringLiteral(" SA "), QStringLiteral(" رمز "),
+                           QStringLiteral(" /d/ ")}
+            << saved << -1;
+        QTest::newRow("no server") << QStringList{QString(), QStringLiteral("SA"), QString(), QString()}
+                                   << none << -1;
+        QTest::newRow("blank server")
+            << QStringList{QStringLiteral("  "), QStringLiteral("a,b"), QString(), QString()} << none << -1;
+        QTest::newRow("quote in the login")
+            << QStringList{QStringLiteral("SRV"), QStringLiteral("S\"A"), QString(), QString()} << refused
+            << int(SettingField::User);
+        QTest::newRow("comma in the password and the folder")
+            << QStringList{QStringLiteral("SRV"), QStringLiteral("SA"), QStringLiteral("a,b"),
+                           QStringLiteral("/d,e/")}
+            << refused << int(SettingField::Password);
+        QTest::newRow("comma in the folder")
+            << QStringList{QStringLiteral("SRV"), QStringLiteral("SA"), QString(), QStringLiteral("/d,e/")}
+            << refused << int(SettingField::DataPath);
+    }
+    void savingTypedValues()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(int, result);
+        QFETCH(int, field);
+        SettingFile s;
+        s.server = typed.at(0);
+        s.user = typed.at(1);
+        s.password = typed.at(2);
+        s.dataPath = typed.at(3);
+        s.engine = Engine::Psql;
+        SettingField found = SettingField::Server;
+        QString reason;
+        QCOMPARE(int(saveTypedSettings(s, &found, &reason)), result);
+        if (result == int(SettingSave::ValueNotAllowed))
+            QCOMPARE(int(found), field);
+        QCOMPARE(QFile::exists(settingFilePath()), result == int(SettingSave::Saved));
+        if (result != int(SettingSave::Saved))
+            return;
+        SettingFile back;
+        QCOMPARE(readSettingFile(settingFilePath(), &back, &reason), SettingRead::Ok);
+        QCOMPARE(back.server, typed.at(0).trimmed());
+        QCOMPARE(back.user, typed.at(1).trimmed());
+        QCOMPARE(back.password, typed.at(2));
+        QCOMPARE(back.dataPath, typed.at(3).trimmed());
+        QCOMPARE(back.engine, Engine::Psql);
+    }
+
+    void serverFollowsTheEngine_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("proposal");
+        const QString embedded = QStringLiteral("PC1\\NORVAK");
+        QTest::newRow("untouched, to the server") << int(Engine::Psql) << embedded << PsqlDefaultServer;
+        QTest::newRow("untouched, back") << int(Engine::Sqlite) << PsqlDefaultServer << embedded;
+        QTest::newRow("typed, to the server")
+            << int(Engine::Psql) << QStringLiteral("db1") << QStringLiteral("db1");
+        QTest::newRow("typed, back") << int(Engine::Sqlite) << QStringLiteral("db1:6543")
+                                     << QStringLiteral("db1:6543");
+        QTest::newRow("same engine again") << int(Engine::Sqlite) << embedded << embedded;
+    }
+    void serverFollowsTheEngine()
+    {
+        QFETCH(int, engine);
+        QFETCH(QString, current);
+        QFETCH(QString, proposal);
+        QCOMPARE(serverProposal(Engine(engine), current, QStringLiteral("PC1\\NORVAK")), proposal);
+    }
+
     void thisComputer_data()
     {
         QTest::addColumn<QString>("server");
@@ -186,7 +262,7 @@ private slots:
         s.engine = Engine(engine);
         QString reason;
         QVERIFY(writeSettingFile(settingFilePath(), s, &reason));
-        QVERIFY(loadSettingsFile());
+        QVERIFY(loadSettingsFile(nullptr));
         QCOMPARE(Session::serverName, server);
         QCOMPARE(decideServerHost(), isServer);
         QCOMPARE(Session::isServer, isServer);
