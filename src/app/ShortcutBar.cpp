@@ -1,10 +1,10 @@
 #include "ShortcutBar.h"
 
 #include "CommandOpener.h"
-#include "DataAccess.h"
 #include "Rights.h"
 #include "Session.h"
 #include "ShortcutEditDialog.h"
+#include "Shortcuts.h"
 #include "UiHooks.h"
 
 #include <QAction>
@@ -118,23 +118,9 @@ void ShortcutBar::loadShortcuts()
 {
     for (int i = 0; i < ButtonCount; ++i)
         setButton(m_buttons[size_t(i)], i, QString(), QString(), QString());
-    // The master login owns no rows.
-    if (CurrentUser::id <= 0)
-        return;
-    Recordset rs;
-    if (!openRecordset(rs,
-                       QStringLiteral("SELECT Index_Sc, Caption, ToolTip, Name_Form FROM User_SC "
-                                      "WHERE ID_U = ? ORDER BY Index_Sc"),
-                       {CurrentUser::id}, 0))
-        return;
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-        const QVariant index = rs.field(0);
-        if (index.isNull())
-            continue;
-        const int number = index.toInt();
-        if (QPushButton *b = button(number))
-            setButton(b, number, rs.field(1).toString(), rs.field(2).toString(), rs.field(3).toString());
-    }
+    for (const Shortcuts::Entry &e : Shortcuts(CurrentUser::id).load())
+        if (QPushButton *b = button(e.number))
+            setButton(b, e.number, e.title, e.toolTip, e.command);
 }
 
 void ShortcutBar::runButton(int number)
@@ -146,8 +132,7 @@ void ShortcutBar::runButton(int number)
 
 void ShortcutBar::showMenu(int number, const QPoint &globalPos)
 {
-    // Shortcuts belong to a user row: the master login has none to keep them in.
-    if (!canManageShortcuts() || CurrentUser::id <= 0 || !button(number))
+    if (!Shortcuts(CurrentUser::id).mayManage() || !button(number))
         return;
     m_menuNumber = number;
     m_menu->popup(globalPos);
@@ -167,8 +152,7 @@ void ShortcutBar::deleteMenuShortcut()
     if (messageBox(QStringLiteral("آيا مايل به حذف ميانبر هستيد؟"), 2, QStringLiteral("ميانبر")) != 6)
         return;
     // The button empties only once its row is gone.
-    if (execCommand(QStringLiteral("DELETE FROM User_SC WHERE ID_U = ? AND Index_Sc = ?"),
-                    {CurrentUser::id, m_menuNumber}))
+    if (Shortcuts(CurrentUser::id).remove(m_menuNumber))
         setButton(b, m_menuNumber, QString(), QString(), QString());
 }
 

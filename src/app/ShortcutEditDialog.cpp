@@ -1,12 +1,12 @@
 #include "ShortcutEditDialog.h"
 
-#include "DataAccess.h"
 #include "FormFramework.h"
 #include "FormKeys.h"
 #include "RequiredInput.h"
 #include "Rights.h"
 #include "Session.h"
 #include "ShortcutBar.h"
+#include "Shortcuts.h"
 #include "Skins.h"
 
 #include <QComboBox>
@@ -60,16 +60,13 @@ ShortcutEditDialog::ShortcutEditDialog(int number, QPushButton *button, QWidget 
     layout->addLayout(buttons);
     setMinimumWidth(440);
 
-    for (const CatalogueEntry &e : catalogueEntries())
+    for (const CatalogueEntry &e : Shortcuts::commandChoices())
         m_command->addItem(e.title, e.name);
     m_command->setCurrentIndex(m_command->findText(catalogueTitle(ShortcutBar::buttonCommand(button))));
 
-    QVariant tip;
-    m_title->setText(
-        queryRow(QStringLiteral("SELECT Caption, ToolTip FROM User_SC WHERE ID_U = ? AND Index_Sc = ?"),
-                 {CurrentUser::id, number}, &tip)
-            .toString());
-    m_tip->setText(tip.toString());
+    const Shortcuts::Entry stored = Shortcuts(CurrentUser::id).find(number);
+    m_title->setText(stored.title);
+    m_tip->setText(stored.toolTip);
 
     connect(m_command, &QComboBox::activated, this, &ShortcutEditDialog::commandChosen);
     connect(m_save, &QPushButton::clicked, this, &ShortcutEditDialog::save);
@@ -113,24 +110,12 @@ void ShortcutEditDialog::save()
 {
     if (!requireInput(m_command, 0) || !requireInput(m_title, 0))
         return;
-    Recordset rs;
-    if (!openRecordset(rs, QStringLiteral("SELECT * FROM User_SC WHERE ID_U = ? AND Index_Sc = ?"),
-                       {CurrentUser::id, m_number}, 1))
-        return;
-    if (rs.eof())
-        rs.addNew();
-    else
-        rs.moveFirst();
-    const QString command = catalogueName(m_command->currentText());
-    rs.setField(QStringLiteral("ID_U"), CurrentUser::id);
-    rs.setField(QStringLiteral("Index_Sc"), m_number);
-    rs.setField(QStringLiteral("Caption"), m_title->text());
-    rs.setField(QStringLiteral("ToolTip"), m_tip->text());
-    rs.setField(QStringLiteral("Name_Form"), command);
+    const Shortcuts::Entry entry{m_number, m_title->text(), m_tip->text(),
+                                 catalogueName(m_command->currentText())};
     // A failed save is reported there; the editor stays open with what was typed.
-    if (!saveRecordset(rs))
+    if (!Shortcuts(CurrentUser::id).save(entry))
         return;
-    ShortcutBar::setButton(m_button, m_number, m_title->text(), m_tip->text(), command);
+    ShortcutBar::setButton(m_button, m_number, entry.title, entry.toolTip, entry.command);
     accept();
 }
 

@@ -3,10 +3,12 @@
 #include "CommandOpener.h"
 #include "DataAccess.h"
 #include "MainWindow.h"
+#include "MasterSecrets.h"
 #include "Rights.h"
 #include "Session.h"
 #include "ShortcutBar.h"
 #include "ShortcutEditDialog.h"
+#include "Shortcuts.h"
 #include "TestSupport.h"
 
 #include <QAction>
@@ -98,6 +100,40 @@ private slots:
         CurrentUser::id = -1;
         bar.loadShortcuts();
         QCOMPARE(faces(&bar), QStringList(ShortcutBar::ButtonCount));
+    }
+
+    void storeKeepsOneRowPerButton_data() { addEngineRows(); }
+    void storeKeepsOneRowPerButton()
+    {
+        QFETCH(QString, engine);
+        QString why;
+        REQUIRE(openTestDatabase(engine, &why), why);
+        const int me = addUser(12);
+        const int other = addUser(13);
+        addShortcut(other, 5, QStringLiteral("ديگري"), QStringLiteral("frm_D_Varede"));
+        const Shortcuts mine(me);
+        QVERIFY(
+            mine.save({9, QStringLiteral("نهم"), QStringLiteral("راهنما"), QStringLiteral("frm_D_Varede")}));
+        QVERIFY(mine.save({2, QStringLiteral("دوم"), QString(), QStringLiteral("frm_D_Sadere")}));
+        // Saving a button again replaces its row.
+        QVERIFY(mine.save(
+            {9, QStringLiteral("نهم بار دوم"), QStringLiteral("راهنما ۲"), QStringLiteral("frm_D_Sadere")}));
+        QCOMPARE(queryValue(QStringLiteral("SELECT count(*) FROM User_SC WHERE ID_U = ?"), {me}).toInt(), 2);
+
+        const QList<Shortcuts::Entry> rows = mine.load();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0).number, 2);
+        QCOMPARE(rows.at(0).command, QStringLiteral("frm_D_Sadere"));
+        QCOMPARE(rows.at(1).number, 9);
+        QCOMPARE(rows.at(1).title, QStringLiteral("نهم بار دوم"));
+        QCOMPARE(mine.find(9).toolTip, QStringLiteral("راهنما ۲"));
+        QCOMPARE(mine.find(4).title, QString());
+
+        QVERIFY(mine.remove(2));
+        QCOMPARE(mine.load().size(), 1);
+        QCOMPARE(Shortcuts(other).load().size(), 1); // the other user's row stays
+        // The master login owns no rows, whatever is stored.
+        QVERIFY(Shortcuts(MasterUserId).load().isEmpty());
     }
 
     void editorSavesButton12AndTheBarShowsItAfterARestart_data() { addEngineRows(); }
