@@ -1,12 +1,17 @@
 // Today's date and sentence from the real calendar and ICU, the date-text rule, number words
 // and the day watcher.
 
+// A program without windows links the calendar: neither Qt Widgets nor Qt Gui may come in
+// through its dependencies.
+#if defined(QT_WIDGETS_LIB) || defined(QT_GUI_LIB)
+#error "velor_calendar must build without Qt Widgets and Qt Gui"
+#endif
+
 #include "DateTexts.h"
 #include "DayWatcher.h"
 #include "NumberWords.h"
 #include "Session.h"
 #include "SolarCalendar.h"
-#include "TestSupport.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -17,7 +22,7 @@ class TestPersianDate : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { initTestEnvironment(); }
+    void initTestCase() { resetSession(); }
     void cleanup()
     {
         setClockTodayOverride(QDate());
