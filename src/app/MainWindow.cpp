@@ -12,8 +12,8 @@
 #include "Session.h"
 #include "ShortcutBar.h"
 #include "Skins.h"
-#include "Startup.h"
 #include "UiHooks.h"
+#include "UserSettings.h"
 
 #include <QCloseEvent>
 #include <QDir>

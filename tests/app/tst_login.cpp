@@ -8,6 +8,7 @@
 #include "SettingsFile.h"
 #include "Startup.h"
 #include "TestSupport.h"
+#include "UserSettings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

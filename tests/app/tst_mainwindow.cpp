@@ -8,8 +8,8 @@
 #include "Rights.h"
 #include "Session.h"
 #include "Skins.h"
-#include "Startup.h"
 #include "TestSupport.h"
+#include "UserSettings.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

@@ -8,6 +8,8 @@
 #include "Session.h"
 #include "SettingsFile.h"
 #include "Startup.h"
+#include "StartupSequence.h"
+#include "StartupUi.h"
 #include "TestSupport.h"
 
 #include <QComboBox>
@@ -267,6 +269,63 @@ private slots:
         QCOMPARE(decideServerHost(), isServer);
         QCOMPARE(Session::isServer, isServer);
         QCOMPARE(Session::serverHost, serverHost.isEmpty() ? localHostName() : serverHost);
+    }
+
+    // The sequence asks the user interface for what needs a person, in order; the steps up to
+    // the connection run without any window.
+    void sequenceAsksTheUserInterface_data()
+    {
+        QTest::addColumn<bool>("fileExists");
+        QTest::addColumn<bool>("savesSettings");
+        QTest::addColumn<bool>("logsIn");
+        QTest::addColumn<QStringList>("asked");
+        QTest::addColumn<int>("result");
+        const QString server = QStringLiteral("server"), login = QStringLiteral("login"),
+                      main = QStringLiteral("main");
+        QTest::newRow("first start") << false << true << true << QStringList{server, login, main} << -1;
+        QTest::newRow("settings refused") << false << false << true << QStringList{server} << 1;
+        QTest::newRow("later start") << true << false << true << QStringList{login, main} << -1;
+        QTest::newRow("login refused") << true << false << false << QStringList{login} << 1;
+    }
+    void sequenceAsksTheUserInterface()
+    {
+        QFETCH(bool, fileExists);
+        QFETCH(bool, savesSettings);
+        QFETCH(bool, logsIn);
+        QFETCH(QStringList, asked);
+        QFETCH(int, result);
+        QString reason;
+        if (fileExists)
+            QVERIFY(writeSettingFile(settingFilePath(), defaultSettings(), &reason));
+
+        struct RecordingUi : StartupUi
+        {
+            bool savesSettings = false;
+            bool logsIn = false;
+            QStringList asked;
+            bool askServerSettings() override
+            {
+                asked << QStringLiteral("server");
+                QString why;
+                return savesSettings && writeSettingFile(settingFilePath(), defaultSettings(), &why);
+            }
+            bool logIn() override
+            {
+                asked << QStringLiteral("login");
+                return logsIn;
+            }
+            void showMainWindow() override { asked << QStringLiteral("main"); }
+        } ui;
+        ui.savesSettings = savesSettings;
+        ui.logsIn = logsIn;
+        MessageRecorder r;
+        QCOMPARE(StartupSequence(ui).run(), result);
+        QCOMPARE(ui.asked, asked);
+        QVERIFY(!mainWindow());
+        QCOMPARE(QFile::exists(testHome() + QStringLiteral("/Data/E_Tamsik.sqlite")),
+                 fileExists || savesSettings);
+        if (result == -1)
+            QVERIFY(Session::today.startsWith(QStringLiteral("14")));
     }
 
     void firstStartOnTheEmbeddedDatabase()

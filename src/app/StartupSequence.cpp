@@ -1,0 +1,120 @@
+#include "StartupSequence.h"
+
+#include "Connection.h"
+#include "DataAccess.h"
+#include "DateTexts.h"
+#include "Paths.h"
+#include "Rights.h"
+#include "Schema.h"
+#include "Session.h"
+#include "SettingsFile.h"
+#include "StartupUi.h"
+#include "UserSettings.h"
+#include "Workstation.h"
+
+#include <QDir>
+
+CommandLineResult handleCommandLine(const QStringList &)
+{
+    // The switches (/H, /U, /R, /X) arrive with the command-line work; until then
+    // every start is an ordinary one.
+    return CommandLineResult::Continue;
+}
+
+StartupSequence::StartupSequence(StartupUi &ui) : m_ui(ui) {}
+
+int StartupSequence::run()
+{
+    if (!openDatabase())
+        return 1;
+
+    // 5. Command line
+    if (!Session::commandLine.isEmpty()) {
+        switch (handleCommandLine(Session::commandLine)) {
+        case CommandLineResult::Continue:
+            break;
+        case CommandLineResult::End:
+            return 1;
+        case CommandLineResult::RestoreStarted:
+            return -1;
+        }
+    }
+
+    return afterConnection();
+}
+
+bool StartupSequence::openDatabase()
+{
+    // 1. Initial values
+    resetSession();
+    resetCurrentUser();
+
+    // 2. Settings file (the server dialog on a first start)
+    if (!loadSettingsFile([this] { return m_ui.askServerSettings(); }))
+        return false;
+
+    // 3. Server host, this workstation's role, notice channel
+    decideServerHost();
+
+    // 4. The shared connection (creating the database on first use)
+    return openMainConnection(Session::databaseName, Session::serverName, Session::sqlUser,
+                              Session::sqlPassword, QStringLiteral("\\"), Session::databaseName);
+}
+
+int StartupSequence::afterConnection()
+{
+    // 6. Workstation check (not on the server machine)
+    if (!Session::isServer && !checkWorkstation())
+        return 1;
+
+    // 7. Login, unless the command line already logged someone in
+    if (CurrentUser::code == 0 && !CurrentUser::loggedIn && !m_ui.logIn())
+        return 1;
+
+    // 8. Data source for the reports
+    MDL_Register_DSN();
+
+    // 9. Today's date (the status bar does not exist yet)
+    updateToday(false);
+
+    // 10. Skin of this user's windows
+    Session::skin = quint8(qBound(0, userSettings()->value(QStringLiteral("sknForm"), 0).toInt(), 11));
+
+    // 11. Schema check and upgrade
+    if (!upgradeSchema())
+        return 1;
+
+    // 12. Organisation name and address
+    QVariant address;
+    Session::companyName =
+        queryRow(QStringLiteral("SELECT Name_Company, Add_Company FROM D_Setting"), {}, &address).toString();
+    Session::companyAddress = address.toString();
+
+    // 13. Background picture of the main window
+    {
+        auto s = userSettings();
+        if (s->value(QStringLiteral("PicBack")).toString().isEmpty())
+            s->setValue(QStringLiteral("PicBack"),
+                        QDir::toNativeSeparators(programFolder() + QStringLiteral("/Media/Back.jpg")));
+    }
+
+    // 14. Captions of the outgoing letters' extra fields
+    QVariant sx2, sx1id;
+    Session::outgoingExtraLabel1 =
+        queryRow(QStringLiteral("SELECT DM_SX1, DM_SX2, DID_D_SX1 FROM D_Setting WHERE ID_ST = -10"), {},
+                 &sx2, &sx1id)
+            .toString();
+    Session::outgoingExtraLabel2 = sx2.toString();
+    Session::outgoingExtraListLabel = sx1id.toString();
+
+    // 15. Attachment folder
+    QVariant isDir;
+    Session::pictureFolder =
+        queryRow(QStringLiteral("SELECT Pic_Dir, IS_Dir FROM D_Setting WHERE ID_ST = -10"), {}, &isDir)
+            .toString();
+    Session::picturesInFolder = isDir.toInt() == 1;
+
+    // 16. The main window
+    m_ui.showMainWindow();
+    return -1;
+}
