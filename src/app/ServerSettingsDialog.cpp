@@ -51,6 +51,7 @@ ServerSettingsDialog::ServerSettingsDialog(QWidget *parent) : QDialog(parent)
     m_dataPath = new QLineEdit(d.dataPath, this);
     m_dataPath->setObjectName(QStringLiteral("TxT_2"));
     for (QLineEdit *e : {m_user, m_password, m_dataPath, m_server->lineEdit()}) {
+        e->setMaxLength(MaxSettingLength);
         // Server names, logins and paths are Latin text written left to right.
         e->setLayoutDirection(Qt::LeftToRight);
         setLatinInput(e);

@@ -67,8 +67,14 @@ bool isThisComputer(const QString &serverText)
 
 bool settingValueAllowed(const QString &value)
 {
-    return !value.contains(QLatin1Char(',')) && !value.contains(QLatin1Char('"')) &&
-           !value.contains(QLatin1Char('\n')) && !value.contains(QLatin1Char('\r'));
+    if (value.contains(QLatin1Char(',')) || value.contains(QLatin1Char('"')) ||
+        value.size() > MaxSettingLength)
+        return false;
+    // The reader takes the file as lines of text: no line break, NUL or other control character.
+    for (const QChar c : value)
+        if (c.category() == QChar::Other_Control || c == QChar::ReplacementCharacter)
+            return false;
+    return true;
 }
 
 SettingFile defaultSettings()
@@ -103,7 +109,10 @@ SettingSave saveTypedSettings(SettingFile typed, SettingField *field, QString *r
                                                             {SettingField::Password, typed.password},
                                                             {SettingField::DataPath, typed.dataPath}};
     for (const auto &[which, value] : values) {
-        if (!settingValueAllowed(value)) {
+        // The password is stored enciphered: its cipher text never holds a comma or a quote.
+        const bool allowed =
+            which == SettingField::Password ? value.size() <= MaxSettingLength : settingValueAllowed(value);
+        if (!allowed) {
             *field = which;
             return SettingSave::ValueNotAllowed;
         }
@@ -118,6 +127,11 @@ SettingRead readSettingFile(const QString &path, SettingFile *out, QString *reas
     QFile f(path);
     if (!f.exists())
         return SettingRead::Missing;
+    // A pipe or a device in its place would block the start for ever.
+    if (!QFileInfo(path).isFile()) {
+        *reason = QStringLiteral("not a regular file");
+        return SettingRead::Unreadable;
+    }
     if (!f.open(QIODevice::ReadOnly)) {
         *reason = f.errorString();
         return SettingRead::Unreadable;

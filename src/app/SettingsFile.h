@@ -22,8 +22,10 @@ QString settingFilePath();
 SettingRead readSettingFile(const QString &path, SettingFile *out, QString *reason);
 bool writeSettingFile(const QString &path, const SettingFile &content, QString *reason);
 
-// A text that the file's comma-separated reading would cut or change.
+// A text that the file's comma-separated reading would cut or change, or longer than any
+// server, login or folder name needs to be.
 bool settingValueAllowed(const QString &value);
+inline constexpr int MaxSettingLength = 255;
 
 // The dialog's proposals for a workstation without a settings file.
 SettingFile defaultSettings();

@@ -15,10 +15,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <sys/stat.h>
 
 namespace {
 const QString Attached = QStringLiteral("بانك اطلاعاتي با موفقيت متصل شد");
@@ -157,7 +160,22 @@ private slots:
         QTest::newRow("comma in the password and the folder")
             << QStringList{QStringLiteral("SRV"), QStringLiteral("SA"), QStringLiteral("a,b"),
                            QStringLiteral("/d,e/")}
-            << refused << int(SettingField::Password);
+            << refused << int(SettingField::DataPath);
+        // The password is stored enciphered: any character goes.
+        QTest::newRow("comma and quote in the password")
+            << QStringList{QStringLiteral("SRV"), QStringLiteral("SA"), QStringLiteral("p,a\"s s\"w"),
+                           QStringLiteral("/d/")}
+            << saved << -1;
+        QTest::newRow("NUL in the server")
+            << QStringList{QStringLiteral("SR") + QChar(0) + QStringLiteral("V"), QStringLiteral("SA"),
+                           QString(), QString()}
+            << refused << int(SettingField::Server);
+        QTest::newRow("line break in the login")
+            << QStringList{QStringLiteral("SRV"), QStringLiteral("S\nA"), QString(), QString()} << refused
+            << int(SettingField::User);
+        QTest::newRow("a folder too long") << QStringList{QStringLiteral("SRV"), QStringLiteral("SA"),
+                                                          QString(), QString(300, QLatin1Char('d'))}
+                                           << refused << int(SettingField::DataPath);
         QTest::newRow("comma in the folder")
             << QStringList{QStringLiteral("SRV"), QStringLiteral("SA"), QString(), QStringLiteral("/d,e/")}
             << refused << int(SettingField::DataPath);
@@ -409,6 +427,78 @@ private slots:
         QVERIFY(!dialogShown);
         QCOMPARE(r.messages.size(), 1);
         QVERIFY(r.messages.constFirst().prompt.contains(QStringLiteral("Setting.Inf")));
+    }
+
+    // A server password holding a comma and quotes goes through Setting.Inf and logs in.
+    void passwordWithCommaAndQuotesConnects()
+    {
+        QString why;
+        REQUIRE(psqlAvailable(&why), why);
+        const QString role =
+            QStringLiteral("velor_pw_") + QString::number(QCoreApplication::applicationPid());
+        const QString password = QStringLiteral("p,a\"s's w");
+        auto connection = [](const QString &name, const QString &user, const QString &pw) {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+            db.setHostName(qEnvironmentVariable("VELOR_TEST_PG_HOST"));
+            db.setPort(qEnvironmentVariable("VELOR_TEST_PG_PORT").toInt());
+            db.setUserName(user);
+            db.setPassword(pw);
+            db.setDatabaseName(QStringLiteral("postgres"));
+            return db;
+        };
+        {
+            QSqlDatabase admin =
+                connection(QStringLiteral("pw_admin"), qEnvironmentVariable("VELOR_TEST_PG_USER"),
+                           qEnvironmentVariable("VELOR_TEST_PG_PASSWORD"));
+            QVERIFY(admin.open());
+            QSqlQuery q(admin);
+            q.exec(QStringLiteral("DROP ROLE IF EXISTS ") + role);
+            QVERIFY2(
+                q.exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'")
+                           .arg(role, QString(password).replace(QLatin1Char('\''), QStringLiteral("''")))),
+                qPrintable(q.lastError().text()));
+        }
+        SettingFile typed;
+        typed.server = qEnvironmentVariable("VELOR_TEST_PG_HOST") + QLatin1Char(':') +
+                       qEnvironmentVariable("VELOR_TEST_PG_PORT");
+        typed.user = role;
+        typed.password = password;
+        typed.dataPath = QStringLiteral("/d/");
+        typed.engine = Engine::Psql;
+        SettingField field = SettingField::Server;
+        QString reason;
+        QCOMPARE(saveTypedSettings(typed, &field, &reason), SettingSave::Saved);
+        SettingFile back;
+        QCOMPARE(readSettingFile(settingFilePath(), &back, &reason), SettingRead::Ok);
+        QCOMPARE(back.password, password);
+        {
+            QSqlDatabase db = connection(QStringLiteral("pw_user"), back.user, back.password);
+            QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("pw_user"));
+        {
+            QSqlDatabase admin = QSqlDatabase::database(QStringLiteral("pw_admin"));
+            QSqlQuery(admin).exec(QStringLiteral("DROP ROLE IF EXISTS ") + role);
+            admin.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("pw_admin"));
+    }
+
+    // A pipe in place of the file would block the start for ever: it is refused at once.
+    void pipeInPlaceOfTheFile()
+    {
+        QDir().mkpath(QFileInfo(settingFilePath()).absolutePath());
+        QCOMPARE(::mkfifo(QFile::encodeName(settingFilePath()).constData(), 0600), 0);
+        SettingFile s;
+        QString reason;
+        QCOMPARE(readSettingFile(settingFilePath(), &s, &reason), SettingRead::Unreadable);
+        QCOMPARE(reason, QStringLiteral("not a regular file"));
+        MessageRecorder r;
+        QCOMPARE(runProgram(), 1);
+        QCOMPARE(r.messages.size(), 1);
+        QVERIFY(r.messages.constFirst().prompt.contains(QStringLiteral("Setting.Inf")));
+        QFile::remove(settingFilePath());
     }
 
     void firstStartOnPostgres_data()
