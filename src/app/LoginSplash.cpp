@@ -293,6 +293,7 @@ void LoginSplash::logIn()
         CurrentUser::code = 0;
         CurrentUser::id = MasterUserId;
         Session::fullRights = true;
+        warnIfMasterPairIsDefault();
         accept();
         return;
     }

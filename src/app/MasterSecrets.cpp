@@ -1,8 +1,11 @@
 #include "MasterSecrets.h"
 
+#include "ErrorReporter.h"
 #include "MachineSettings.h"
 #include "Rights.h"
+#include "UiHooks.h"
 
+#include <QDir>
 #include <QStringList>
 #include <QVariant>
 
@@ -48,4 +51,19 @@ bool masterPairMatches(const QString &code, const QString &password)
 bool maintenanceCodeMatches(const QString &code)
 {
     return passwordMatches(storedHash(MaintenanceCodeKey, MaintenanceCodeDefault), code);
+}
+
+bool warnIfMasterPairIsDefault()
+{
+    static bool said = false;
+    if (said || machineStore() != MachineStore::UserFile ||
+        !masterPairMatches(MasterCodeDefault, MasterPasswordDefault))
+        return false;
+    said = true;
+    const QString file = QDir::toNativeSeparators(userMachineSettingsFile());
+    logEvent(nullptr, QStringLiteral("0"),
+             QStringLiteral("The master pair is still the default; no machine-wide settings file: ") + file,
+             QStringLiteral("Mdl_Master_Login"));
+    messageBox(DefaultMasterPairWarning + file, 2, QString());
+    return true;
 }

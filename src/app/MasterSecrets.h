@@ -27,3 +27,11 @@ void sealMachineSecrets();
 bool masterPairMatches(const QString &code, const QString &password);
 // Whether `code` is the maintenance code.
 bool maintenanceCodeMatches(const QString &code);
+
+// Where no machine-wide settings file exists or can be made, the master pair lives in the
+// user's own file; while it is still the default, the master login says so (in the log and
+// in a message), once per run. True when it said so.
+bool warnIfMasterPairIsDefault();
+inline const QString DefaultMasterPairWarning =
+    QStringLiteral("كد و كلمه عبور اصلي هنوز همان مقادير پيش فرض هستند؛ آنها را در فايل تنظيمات "
+                   "همين رايانه تغيير دهيد:\n");

@@ -3,44 +3,114 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <sodium.h>
 
-QString machineSettingsFile()
+namespace {
+
+const QString Section = QStringLiteral("Velor/");
+
+// Values that grant rights: a user's own file must never supply them while a machine file
+// exists, whatever it holds.
+bool grantsRights(const QString &key)
 {
-    const QString env = qEnvironmentVariable("VELOR_MACHINE_CONFIG");
-    if (!env.isEmpty())
-        return env;
-    const QString systemDir = QStringLiteral("/etc/xdg/Velor");
-    if (QDir().mkpath(systemDir) && QFileInfo(systemDir).isWritable())
-        return systemDir + QStringLiteral("/Machine.conf");
-    // Without the right to write the machine folder the user's own folder stands in.
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/Velor/Machine.conf");
+    return key == QLatin1String("MasterCode") || key == QLatin1String("MasterPassword") ||
+           key == QLatin1String("MaintenanceCode");
 }
 
-std::unique_ptr<QSettings> machineSettings()
+bool machineFileWritable(const QString &file)
+{
+    const QFileInfo info(file);
+    if (info.exists())
+        return info.isFile() && info.isWritable();
+    QDir dir = info.absoluteDir();
+    return (dir.exists() || QDir().mkpath(dir.absolutePath())) && QFileInfo(dir.absolutePath()).isWritable();
+}
+
+std::unique_ptr<QSettings> openFile(const QString &file)
 {
 #ifdef Q_OS_WIN
+    Q_UNUSED(file);
     return std::make_unique<QSettings>(QStringLiteral("HKEY_LOCAL_MACHINE"), QSettings::NativeFormat);
 #else
-    const QString file = machineSettingsFile();
     QDir().mkpath(QFileInfo(file).absolutePath());
     return std::make_unique<QSettings>(file, QSettings::IniFormat);
 #endif
 }
 
-QVariant machineValue(const QString &key, const QVariant &defaultValue)
+void keepPrivate(const QString &file)
 {
-    return machineSettings()->value(QStringLiteral("Velor/") + key, defaultValue);
+#ifndef Q_OS_WIN
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+#else
+    Q_UNUSED(file);
+#endif
 }
 
-void setMachineValue(const QString &key, const QVariant &value)
+} // namespace
+
+QString machineSettingsFile()
 {
-    auto s = machineSettings();
-    s->setValue(QStringLiteral("Velor/") + key, value);
+    const QString env = qEnvironmentVariable("VELOR_MACHINE_CONFIG");
+    return env.isEmpty() ? QStringLiteral("/etc/xdg/Velor/Machine.conf") : env;
+}
+
+QString userMachineSettingsFile()
+{
+    const QString env = qEnvironmentVariable("VELOR_USER_MACHINE_CONFIG");
+    if (!env.isEmpty())
+        return env;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Velor/Machine.conf");
+}
+
+MachineStore machineStore()
+{
+#ifdef Q_OS_WIN
+    return MachineStore::MachineFile;
+#else
+    const QString file = machineSettingsFile();
+    if (machineFileWritable(file))
+        return MachineStore::MachineFile;
+    return QFileInfo(file).isFile() ? MachineStore::MachineFileReadOnly : MachineStore::UserFile;
+#endif
+}
+
+std::unique_ptr<QSettings> machineSettings()
+{
+    return openFile(machineStore() == MachineStore::MachineFile ? machineSettingsFile()
+                                                                : userMachineSettingsFile());
+}
+
+QVariant machineValue(const QString &key, const QVariant &defaultValue)
+{
+    switch (machineStore()) {
+    case MachineStore::MachineFile:
+        return openFile(machineSettingsFile())->value(Section + key, defaultValue);
+    case MachineStore::UserFile:
+        return openFile(userMachineSettingsFile())->value(Section + key, defaultValue);
+    case MachineStore::MachineFileReadOnly:
+        break;
+    }
+    const auto machine = openFile(machineSettingsFile());
+    if (machine->contains(Section + key) || grantsRights(key))
+        return machine->value(Section + key, defaultValue);
+    return openFile(userMachineSettingsFile())->value(Section + key, defaultValue);
+}
+
+bool setMachineValue(const QString &key, const QVariant &value)
+{
+    const MachineStore store = machineStore();
+    if (store == MachineStore::MachineFileReadOnly && grantsRights(key))
+        return false;
+    const QString file =
+        store == MachineStore::MachineFile ? machineSettingsFile() : userMachineSettingsFile();
+    auto s = openFile(file);
+    s->setValue(Section + key, value);
     s->sync();
+    return s->status() == QSettings::NoError;
 }
 
 QString machineDefault(MachineKey key)
@@ -57,17 +127,29 @@ QString machineDefault(MachineKey key)
 QByteArray machineSecretKey(const QString &name)
 {
     const QString key = QStringLiteral("Keys/") + name;
-    QByteArray stored = QByteArray::fromBase64(machineValue(key).toString().toLatin1());
+    auto read = [&] { return QByteArray::fromBase64(machineValue(key).toString().toLatin1()); };
+    QByteArray stored = read();
     if (stored.size() == 32)
         return stored;
     if (sodium_init() < 0)
         return {};
-    stored.resize(32);
-    randombytes_buf(stored.data(), size_t(stored.size()));
-    setMachineValue(key, QString::fromLatin1(stored.toBase64()));
-#ifndef Q_OS_WIN
-    // The file now holds a key: only its owner may read it.
-    QFile::setPermissions(machineSettingsFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-#endif
+    // Two programs starting at the same moment must not each make a key of their own: the
+    // second waits, reads the first one's key and keeps it.
+    const QString file =
+        machineStore() == MachineStore::MachineFile ? machineSettingsFile() : userMachineSettingsFile();
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QLockFile lock(file + QStringLiteral(".keylock"));
+    lock.setStaleLockTime(30000);
+    if (!lock.tryLock(30000))
+        return {};
+    stored = read();
+    if (stored.size() != 32) {
+        stored.resize(32);
+        randombytes_buf(stored.data(), size_t(stored.size()));
+        if (!setMachineValue(key, QString::fromLatin1(stored.toBase64())))
+            return {};
+        // The file now holds a key: only its owner may read it.
+        keepPrivate(file);
+    }
     return stored;
 }
