@@ -71,26 +71,23 @@ int StartupSequence::afterConnection()
     if (CurrentUser::code == 0 && !CurrentUser::loggedIn && !m_ui.logIn())
         return 1;
 
-    // 8. Data source for the reports
-    MDL_Register_DSN();
-
-    // 9. Today's date (the status bar does not exist yet)
+    // 8. Today's date (the status bar does not exist yet)
     updateToday(false);
 
-    // 10. Skin of this user's windows
+    // 9. Skin of this user's windows
     Session::skin = quint8(qBound(0, userSettings()->value(QStringLiteral("sknForm"), 0).toInt(), 11));
 
-    // 11. Schema check and upgrade
+    // 10. Schema check and upgrade
     if (!upgradeSchema())
         return 1;
 
-    // 12. Organisation name and address
+    // 11. Organisation name and address
     QVariant address;
     Session::companyName =
         queryRow(QStringLiteral("SELECT Name_Company, Add_Company FROM D_Setting"), {}, &address).toString();
     Session::companyAddress = address.toString();
 
-    // 13. Background picture of the main window
+    // 12. Background picture of the main window
     {
         auto s = userSettings();
         if (s->value(QStringLiteral("PicBack")).toString().isEmpty())
@@ -98,7 +95,7 @@ int StartupSequence::afterConnection()
                         QDir::toNativeSeparators(programFolder() + QStringLiteral("/Media/Back.jpg")));
     }
 
-    // 14. Captions of the outgoing letters' extra fields
+    // 13. Captions of the outgoing letters' extra fields
     QVariant sx2, sx1id;
     Session::outgoingExtraLabel1 =
         queryRow(QStringLiteral("SELECT DM_SX1, DM_SX2, DID_D_SX1 FROM D_Setting WHERE ID_ST = -10"), {},
@@ -107,14 +104,14 @@ int StartupSequence::afterConnection()
     Session::outgoingExtraLabel2 = sx2.toString();
     Session::outgoingExtraListLabel = sx1id.toString();
 
-    // 15. Attachment folder
+    // 14. Attachment folder
     QVariant isDir;
     Session::pictureFolder =
         queryRow(QStringLiteral("SELECT Pic_Dir, IS_Dir FROM D_Setting WHERE ID_ST = -10"), {}, &isDir)
             .toString();
     Session::picturesInFolder = isDir.toInt() == 1;
 
-    // 16. The main window
+    // 15. The main window
     m_ui.showMainWindow();
     return -1;
 }

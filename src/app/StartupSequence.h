@@ -24,7 +24,7 @@ public:
     // shared connection (creating the database on first use). False ends the process.
     bool openDatabase();
 
-    // Steps 6 to 16: the workstation check, the login and everything up to the main window,
+    // Steps 6 to 15: the workstation check, the login and everything up to the main window,
     // once the connection is open. Returns as run() does.
     int afterConnection();
 

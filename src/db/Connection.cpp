@@ -264,8 +264,6 @@ bool createDatabase(const QString &dbName, const QString &fileStem, const QStrin
     return true;
 }
 
-void MDL_Register_DSN() {}
-
 void closeMainConnection()
 {
     if (!QSqlDatabase::contains(MainConnectionName))

@@ -20,10 +20,6 @@ bool openMainConnection(const QString &dbName, const QString &serverName, const 
 // Session::dataFolder, or a PostgreSQL database on the server. Tells the user once it is done.
 bool createDatabase(const QString &dbName, const QString &fileStem, const QString &separator);
 
-// The report runner reads through the program's own connection: there is no data source
-// to register on this platform. Kept so that start-up keeps its order of steps.
-void MDL_Register_DSN();
-
 // Closes and forgets the shared connection (tests, restore).
 void closeMainConnection();
 
