@@ -4,68 +4,11 @@
 // returns a flag or a value. Values always travel as bound parameters ("?" placeholders);
 // table and column names come only from the program's own fixed texts.
 
-#include <QList>
-#include <QSqlError>
-#include <QSqlRecord>
+#include "Recordset.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
-
-// Rows of one statement, read all at once (mode 0), or the editable rows of one table
-// (mode 1) whose changes are saved by saveRecordset as one INSERT or UPDATE each.
-class Recordset
-{
-public:
-    bool isOpen() const { return m_open; }
-    int mode() const { return m_mode; }
-    bool eof() const { return !m_open || m_pos >= m_rows.size(); }
-    bool bof() const { return !m_open || m_pos < 0; }
-    int recordCount() const { return int(m_rows.size()); }
-    int fieldCount() const { return m_fields.count(); }
-    QString fieldName(int i) const { return m_fields.fieldName(i); }
-    int indexOf(const QString &name) const { return m_fields.indexOf(name); }
-
-    void moveFirst() { m_pos = 0; }
-    void moveNext() { ++m_pos; }
-    void moveLast() { m_pos = int(m_rows.size()) - 1; }
-    int position() const { return m_pos; }
-    void setPosition(int pos) { m_pos = pos; }
-
-    // Database Null stays a null QVariant here; nullToEmpty turns it into Empty.
-    QVariant field(int index) const;
-    QVariant field(const QString &name) const;
-
-    // Editing (mode 1): a new row at the end, or changes to the current row.
-    void addNew();
-    void setField(const QString &name, const QVariant &value);
-    void setField(int index, const QVariant &value);
-    bool isNewRow() const;
-    bool hasPendingChanges() const;
-
-    void close();
-    QString table() const { return m_table; }
-
-private:
-    friend bool openRecordset(Recordset &, const QString &, const QVariantList &, int);
-    friend bool saveRecordset(Recordset &, int);
-    friend bool saveRow(Recordset &, int, QSqlError *, QString *, QString *, bool *);
-
-    struct Row
-    {
-        QSqlRecord values;
-        QSqlRecord original; // as read, to find the row again
-        QList<bool> changed;
-        bool isNew = false;
-    };
-
-    bool m_open = false;
-    int m_mode = 0;
-    int m_pos = -1;
-    QSqlRecord m_fields;
-    QList<Row> m_rows;
-    QString m_table;
-    QStringList m_keyColumns;
-};
 
 // Mode 0: read-only rows; mode 1: the editable rows of the one table the statement reads.
 // Returns false when nothing was opened (an unknown mode included).
