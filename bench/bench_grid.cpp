@@ -1,11 +1,11 @@
 // A grid over a million rows: time to its first painted screen, and to its last row by
 // Ctrl+End, ordered by the key and by a column without an index.
 // Run under scripts/test.sh's server or alone (SQLite only):  build/bin/bench_grid [rows]
-#include "Connection.h"
 #include "DataAccess.h"
 #include "GridQueryModel.h"
 #include "Grids.h"
 #include "Session.h"
+#include "SqlContext.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -18,11 +18,11 @@ namespace {
 
 void fill(int rows)
 {
-    QSqlDatabase db = mainDatabase();
+    QSqlDatabase db = SqlContext::main().database();
     QSqlQuery q(db);
     q.exec(QStringLiteral("CREATE TABLE Grid_B (ID INTEGER PRIMARY KEY, Name VARCHAR(50), Amount BIGINT)"));
     db.transaction();
-    if (Session::engine == Engine::Psql)
+    if (SqlContext::main().dialect().engine() == Engine::Psql)
         q.exec(
             QStringLiteral("INSERT INTO Grid_B SELECT g, 'نامه شماره ' || (g::bigint * 7919 % %1), g * 1000 "
                            "FROM generate_series(1, %1) g")

@@ -1,8 +1,8 @@
 // Next code over a table of a million letters: must come from the key's index, not a scan.
 // Run under scripts/test.sh's server or alone (SQLite only):  build/bin/bench_maxdata [rows]
-#include "Connection.h"
 #include "DataAccess.h"
 #include "Session.h"
+#include "SqlContext.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -11,11 +11,11 @@
 
 static void fill(int rows)
 {
-    QSqlDatabase db = mainDatabase();
+    QSqlDatabase db = SqlContext::main().database();
     db.transaction();
     QSqlQuery q(db);
     q.exec(QStringLiteral("INSERT INTO Ds_Mozo (ID_D_Mozo, Name_D_Mozo) VALUES (1, 'x')"));
-    if (Session::engine == Engine::Psql) {
+    if (SqlContext::main().dialect().engine() == Engine::Psql) {
         q.exec(QStringLiteral("INSERT INTO D_Sharh (Sharh) SELECT 'شرح ' || g FROM generate_series(1, %1) g")
                    .arg(rows));
     } else {

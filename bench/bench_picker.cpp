@@ -2,11 +2,11 @@
 // jumping to a code far down the list. Every keystroke refills the grid before the next one
 // is read, so the time of a keystroke is what the user waits.
 // Run under scripts/test.sh's server or alone (SQLite only):  build/bin/bench_picker [rows]
-#include "Connection.h"
 #include "DataAccess.h"
 #include "LookupModel.h"
 #include "LookupPickerDialog.h"
 #include "Session.h"
+#include "SqlContext.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -44,7 +44,7 @@ QString title(QRandomGenerator &random)
 
 void fill(int rows)
 {
-    QSqlDatabase db = mainDatabase();
+    QSqlDatabase db = SqlContext::main().database();
     db.transaction();
     QSqlQuery q(db);
     q.prepare(QStringLiteral("INSERT INTO Ds_Mozo (ID_D_Mozo, Name_D_Mozo) VALUES (?, ?)"));

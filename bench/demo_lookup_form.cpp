@@ -2,7 +2,6 @@
 // lookup picker opened over it, for looking at them as a user would. Not part of the product.
 //   demo_lookup_form [search text] [seconds before quitting]
 #include "AmountEdit.h"
-#include "Connection.h"
 #include "DataAccess.h"
 #include "FormFramework.h"
 #include "Framework.h"

@@ -2,7 +2,6 @@
 
 #include "Cipher.h"
 #include "DataAccess.h"
-#include "Dialect.h"
 #include "MachineSettings.h"
 #include "Session.h"
 #include "UiHooks.h"
@@ -25,9 +24,9 @@ bool workstationAdmits(int hour, int timeMin, int timeMax)
     return hour >= 0 && hour <= 23 && hour >= timeMin && hour <= timeMax;
 }
 
-QString serverNowColumn()
+QString serverNowColumn(const SqlContext &ctx)
 {
-    return currentDialect().nowExpression();
+    return ctx.dialect().nowExpression();
 }
 
 int hourOfServerTime(const QVariant &value)
@@ -40,9 +39,9 @@ int hourOfServerTime(const QVariant &value)
     return t.isValid() ? t.time().hour() : -1;
 }
 
-int serverHour()
+int serverHour(const SqlContext &ctx)
 {
-    return hourOfServerTime(queryValue(QStringLiteral("SELECT ") + serverNowColumn()));
+    return hourOfServerTime(queryValue(ctx, QStringLiteral("SELECT ") + serverNowColumn(ctx)));
 }
 
 QByteArray workstationKey()

@@ -2,6 +2,8 @@
 // Which computers may use the shared database, and in which hours. No widgets: refusals
 // go through the message window hook of the data layer.
 
+#include "SqlContext.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
@@ -16,12 +18,12 @@ bool checkWorkstation();
 // of the day; a window that crosses midnight (TimeMin above TimeMax) admits no hour.
 bool workstationAdmits(int hour, int timeMin, int timeMax);
 
-// The database server's current local time as one select column, on either engine.
-QString serverNowColumn();
+// The database server's current local time as one select column, in the dialect of `ctx`.
+QString serverNowColumn(const SqlContext &ctx = SqlContext::main());
 // The hour (0..23) of a value read from serverNowColumn(); -1 when it is not a time.
 int hourOfServerTime(const QVariant &value);
 // The database server's current hour; -1 when it cannot be read (already reported).
-int serverHour();
+int serverHour(const SqlContext &ctx = SqlContext::main());
 
 // Sysclient.sysCom: the name trimmed and upper-cased, then enciphered deterministically,
 // so that equal names compare equal in SQL. Every machine must agree on the key.

@@ -3,7 +3,7 @@
 #include "Dialect.h"
 #include "ErrorReporter.h"
 #include "Schema.h"
-#include "Session.h"
+#include "SqlContext.h"
 #include "UiHooks.h"
 
 #include <QDir>
@@ -17,29 +17,28 @@ namespace {
 
 const QString AttachedMessage = QStringLiteral("بانك اطلاعاتي با موفقيت متصل شد");
 
-QString errorNumber(const QSqlError &e)
+QString errorNumber(const QSqlError &e, Engine engine)
 {
     if (!e.nativeErrorCode().isEmpty())
         return e.nativeErrorCode();
-    return Session::engine == Engine::Psql ? QStringLiteral("08001") : QStringLiteral("14");
+    return engine == Engine::Psql ? QStringLiteral("08001") : QStringLiteral("14");
 }
 
-void configurePsql(QSqlDatabase &db, const QString &dbName, const QString &serverName, const QString &user,
-                   const QString &password)
+void configurePsql(QSqlDatabase &db, const QString &dbName, const ConnectionSettings &settings)
 {
-    const ServerAddress a = parseServerAddress(serverName);
+    const ServerAddress a = parseServerAddress(settings.serverName);
     db.setHostName(a.host);
     db.setPort(a.port);
     db.setDatabaseName(dbName);
-    db.setUserName(user);
-    db.setPassword(password);
+    db.setUserName(settings.user);
+    db.setPassword(settings.password);
     db.setConnectOptions(QStringLiteral("connect_timeout=5"));
 }
 
 // Whether the driver plugin can be loaded at all: without it nothing else can work.
-bool driverPresent(QObject *form, const QString &procedure)
+bool driverPresent(const Dialect &dialect, QObject *form, const QString &procedure)
 {
-    const QString driver = currentDialect().driverName();
+    const QString driver = dialect.driverName();
     if (QSqlDatabase::isDriverAvailable(driver))
         return true;
     reportFailure(form, QStringLiteral("429"),
@@ -62,15 +61,13 @@ struct TempConnection
 };
 
 // Opens the database on `db`. Sets `missing` when the failure is that it does not exist.
-bool openOnce(QSqlDatabase &db, const QString &dbName, const QString &serverName, const QString &user,
-              const QString &password, const QString &separator, const QString &fileStem, bool *missing,
-              QSqlError *error)
+bool openOnce(QSqlDatabase &db, const ConnectionSettings &settings, bool *missing, QSqlError *error)
 {
     *missing = false;
     if (db.isOpen())
         db.close();
-    if (Session::engine == Engine::Sqlite) {
-        const QString path = sqliteFilePath(fileStem, separator);
+    if (settings.engine == Engine::Sqlite) {
+        const QString &path = settings.sqliteFile;
         if (!QFileInfo::exists(path)) {
             *missing = true;
             *error = QSqlError(QStringLiteral("Database file not found"), path, QSqlError::ConnectionError,
@@ -91,23 +88,23 @@ bool openOnce(QSqlDatabase &db, const QString &dbName, const QString &serverName
             return false;
         }
     } else {
-        configurePsql(db, dbName, serverName, user, password);
+        configurePsql(db, settings.databaseName, settings);
         if (!db.open()) {
             *error = db.lastError();
             // Asking the server's maintenance database tells "not there" from "not reachable".
             TempConnection probe(QStringLiteral("QPSQL"));
-            configurePsql(probe.db, QStringLiteral("postgres"), serverName, user, password);
+            configurePsql(probe.db, QStringLiteral("postgres"), settings);
             if (probe.db.open()) {
                 QSqlQuery q(probe.db);
                 q.prepare(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"));
-                q.addBindValue(dbName);
+                q.addBindValue(settings.databaseName);
                 *missing = q.exec() && !q.next();
             }
             return false;
         }
     }
     QString prepError;
-    if (!currentDialect().prepareConnection(db, &prepError)) {
+    if (!dialect(settings.engine).prepareConnection(db, &prepError)) {
         *error = QSqlError(prepError, prepError, QSqlError::ConnectionError);
         db.close();
         return false;
@@ -116,11 +113,6 @@ bool openOnce(QSqlDatabase &db, const QString &dbName, const QString &serverName
 }
 
 } // namespace
-
-QSqlDatabase mainDatabase()
-{
-    return QSqlDatabase::database(MainConnectionName, false);
-}
 
 QString sqliteFilePath(const QString &fileStem, const QString &separator)
 {
@@ -148,59 +140,89 @@ ServerAddress parseServerAddress(const QString &serverName)
     return a;
 }
 
-bool openMainConnection(const QString &dbName, const QString &serverName, const QString &user,
-                        const QString &password, const QString &separator, const QString &fileStem)
+bool openConnection(const QString &connectionName, const ConnectionSettings &settings)
 {
     BusyPointer busy;
-    if (!driverPresent(nullptr, QStringLiteral("MDL_Open_Connection")))
+    const Dialect &d = dialect(settings.engine);
+    if (!driverPresent(d, nullptr, QStringLiteral("MDL_Open_Connection")))
         return false;
-    QSqlDatabase db = QSqlDatabase::contains(MainConnectionName)
-                          ? QSqlDatabase::database(MainConnectionName, false)
-                          : QSqlDatabase::addDatabase(currentDialect().driverName(), MainConnectionName);
-    if (db.driverName() != currentDialect().driverName()) {
+    QSqlDatabase db = QSqlDatabase::contains(connectionName)
+                          ? QSqlDatabase::database(connectionName, false)
+                          : QSqlDatabase::addDatabase(d.driverName(), connectionName);
+    if (db.driverName() != d.driverName()) {
         db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(MainConnectionName);
-        db = QSqlDatabase::addDatabase(currentDialect().driverName(), MainConnectionName);
+        QSqlDatabase::removeDatabase(connectionName);
+        db = QSqlDatabase::addDatabase(d.driverName(), connectionName);
     }
 
     bool missing = false;
     QSqlError error;
-    if (openOnce(db, dbName, serverName, user, password, separator, fileStem, &missing, &error))
+    if (openOnce(db, settings, &missing, &error))
         return true;
     // Only a database that is really not there is created; any other failure is reported as it is.
-    if (missing && createDatabase(dbName, fileStem, separator) &&
-        openOnce(db, dbName, serverName, user, password, separator, fileStem, &missing, &error))
+    if (missing && createDatabase(settings) && openOnce(db, settings, &missing, &error))
         return true;
-    reportFailure(nullptr, errorNumber(error), error.text(), QStringLiteral("MDL_Open_Connection"),
+    reportFailure(nullptr, errorNumber(error, settings.engine), error.text(),
+                  QStringLiteral("MDL_Open_Connection"),
                   missing ? FailureKind::DatabaseMissing
-                          : (error.type() == QSqlError::ConnectionError && Session::engine == Engine::Psql
+                          : (error.type() == QSqlError::ConnectionError && settings.engine == Engine::Psql
                                  ? FailureKind::ConnectionFailed
-                                 : currentDialect().classify(error, SqlOp::Other, false)));
+                                 : d.classify(error, SqlOp::Other, false)));
     return false;
 }
 
-bool createDatabase(const QString &dbName, const QString &fileStem, const QString &separator)
+void closeConnection(const QString &connectionName)
+{
+    if (!QSqlDatabase::contains(connectionName))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+}
+
+bool openMainConnection(const QString &dbName, const QString &serverName, const QString &user,
+                        const QString &password, const QString &separator, const QString &fileStem)
+{
+    ConnectionSettings settings;
+    settings.engine = Session::engine;
+    settings.sqliteFile = sqliteFilePath(fileStem, separator);
+    settings.databaseName = dbName;
+    settings.serverName = serverName;
+    settings.user = user;
+    settings.password = password;
+    return openConnection(MainConnectionName, settings);
+}
+
+void closeMainConnection()
+{
+    closeConnection(MainConnectionName);
+}
+
+bool createDatabase(const ConnectionSettings &settings)
 {
     BusyPointer busy;
     const QString procedure = QStringLiteral("MDL_Atach_DataBase");
+    const Dialect &d = dialect(settings.engine);
     QString failure;
-    QString number = Session::engine == Engine::Psql ? QStringLiteral("58000") : QStringLiteral("14");
+    QString number = settings.engine == Engine::Psql ? QStringLiteral("58000") : QStringLiteral("14");
 
-    if (Session::engine == Engine::Sqlite) {
+    if (settings.engine == Engine::Sqlite) {
         // Built beside its final name and renamed into place: a half-made file never remains.
-        const QString path = sqliteFilePath(fileStem, separator);
+        const QString &path = settings.sqliteFile;
         const QString building = path + QStringLiteral(".new");
         if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
             failure = QStringLiteral("Cannot create the data folder %1").arg(QFileInfo(path).absolutePath());
         } else {
             QFile::remove(building);
             {
-                TempConnection c(QStringLiteral("QSQLITE"));
+                TempConnection c(d.driverName());
                 c.db.setDatabaseName(building);
                 if (!c.db.open()) {
                     failure = c.db.lastError().text();
-                } else if (!currentDialect().prepareConnection(c.db, &failure) ||
-                           !installSchema(c.db, &failure)) {
+                } else if (!d.prepareConnection(c.db, &failure) ||
+                           !installSchema(SqlContext(c.name, settings.engine), &failure)) {
                     if (failure.isEmpty())
                         failure = QStringLiteral("schema");
                 }
@@ -214,15 +236,15 @@ bool createDatabase(const QString &dbName, const QString &fileStem, const QStrin
         }
     } else {
         {
-            TempConnection admin(QStringLiteral("QPSQL"));
-            configurePsql(admin.db, QStringLiteral("postgres"), Session::serverName, Session::sqlUser,
-                          Session::sqlPassword);
+            TempConnection admin(d.driverName());
+            configurePsql(admin.db, QStringLiteral("postgres"), settings);
             if (!admin.db.open()) {
                 failure = admin.db.lastError().text();
-                number = errorNumber(admin.db.lastError());
+                number = errorNumber(admin.db.lastError(), settings.engine);
             } else {
                 QSqlQuery q(admin.db);
-                const QString name = admin.db.driver()->escapeIdentifier(dbName, QSqlDriver::TableName);
+                const QString name =
+                    admin.db.driver()->escapeIdentifier(settings.databaseName, QSqlDriver::TableName);
                 // ICU's Persian order makes every ORDER BY on a title sort as a clerk expects.
                 const QString create =
                     QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
@@ -230,28 +252,28 @@ bool createDatabase(const QString &dbName, const QString &fileStem, const QStrin
                         .arg(name);
                 if (!q.exec(create)) {
                     failure = q.lastError().text();
-                    number = errorNumber(q.lastError());
+                    number = errorNumber(q.lastError(), settings.engine);
                 }
             }
         }
         if (failure.isEmpty()) {
-            TempConnection c(QStringLiteral("QPSQL"));
-            configurePsql(c.db, dbName, Session::serverName, Session::sqlUser, Session::sqlPassword);
+            TempConnection c(d.driverName());
+            configurePsql(c.db, settings.databaseName, settings);
             if (!c.db.open())
                 failure = c.db.lastError().text();
-            else if (!currentDialect().prepareConnection(c.db, &failure) || !installSchema(c.db, &failure)) {
+            else if (!d.prepareConnection(c.db, &failure) ||
+                     !installSchema(SqlContext(c.name, settings.engine), &failure)) {
                 if (failure.isEmpty())
                     failure = QStringLiteral("schema");
             }
             if (!failure.isEmpty()) {
                 c.db.close();
-                TempConnection admin(QStringLiteral("QPSQL"));
-                configurePsql(admin.db, QStringLiteral("postgres"), Session::serverName, Session::sqlUser,
-                              Session::sqlPassword);
+                TempConnection admin(d.driverName());
+                configurePsql(admin.db, QStringLiteral("postgres"), settings);
                 if (admin.db.open())
-                    QSqlQuery(admin.db).exec(
-                        QStringLiteral("DROP DATABASE IF EXISTS %1")
-                            .arg(admin.db.driver()->escapeIdentifier(dbName, QSqlDriver::TableName)));
+                    QSqlQuery(admin.db).exec(QStringLiteral("DROP DATABASE IF EXISTS %1")
+                                                 .arg(admin.db.driver()->escapeIdentifier(
+                                                     settings.databaseName, QSqlDriver::TableName)));
             }
         }
     }
@@ -262,15 +284,4 @@ bool createDatabase(const QString &dbName, const QString &fileStem, const QStrin
     }
     messageBox(AttachedMessage, 0, AppTitle);
     return true;
-}
-
-void closeMainConnection()
-{
-    if (!QSqlDatabase::contains(MainConnectionName))
-        return;
-    {
-        QSqlDatabase db = QSqlDatabase::database(MainConnectionName, false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(MainConnectionName);
 }

@@ -1,27 +1,41 @@
 #pragma once
-// The program's one shared database connection, and creating the database on first use.
+// Opening connections, and creating the database on first use.
 
-#include <QSqlDatabase>
+#include "Session.h"
+
 #include <QString>
 
-// Qt's name of the shared connection.
-inline const QString MainConnectionName = QStringLiteral("DB_Con");
+// Where a database is and who logs in: all that opening or creating one needs.
+struct ConnectionSettings
+{
+    Engine engine = Engine::Sqlite;
+    QString sqliteFile;   // SQLite: the database file
+    QString databaseName; // PostgreSQL: the database on the server
+    QString serverName;   // PostgreSQL: "host" or "host:port" (instance part ignored)
+    QString user;
+    QString password;
+};
 
-// The shared connection (invalid until openMainConnection succeeded).
-QSqlDatabase mainDatabase();
+// Opens the connection Qt knows as `connectionName` (added, or reused when its driver fits)
+// to the database of `settings`. When the database does not exist yet it is created with
+// the whole schema (createDatabase) and the opening is tried once more. Failures are
+// reported; returns false then. The context of the opened connection is
+// SqlContext(connectionName, settings.engine).
+bool openConnection(const QString &connectionName, const ConnectionSettings &settings);
 
-// Opens the shared connection to `dbName` on the engine in Session::engine. When the database
-// does not exist yet it is created with the whole schema (createDatabase) and the
-// opening is tried once more. Failures are reported; returns false then.
+// Closes and forgets a connection (tests, restore).
+void closeConnection(const QString &connectionName);
+
+// Opens the main connection (MainConnectionName) to `dbName` on the engine in Session::engine:
+// the SQLite file `fileStem`.sqlite in Session::dataFolder, or the PostgreSQL database on
+// `serverName`.
 bool openMainConnection(const QString &dbName, const QString &serverName, const QString &user,
                         const QString &password, const QString &separator, const QString &fileStem);
-
-// Creates the database `dbName` with the schema: the SQLite file `fileStem`.sqlite in
-// Session::dataFolder, or a PostgreSQL database on the server. Tells the user once it is done.
-bool createDatabase(const QString &dbName, const QString &fileStem, const QString &separator);
-
-// Closes and forgets the shared connection (tests, restore).
 void closeMainConnection();
+
+// Creates the database of `settings` with the schema: the SQLite file, or a PostgreSQL
+// database on the server. Tells the user once it is done.
+bool createDatabase(const ConnectionSettings &settings);
 
 // Path of the embedded database file for a file stem.
 QString sqliteFilePath(const QString &fileStem, const QString &separator = QStringLiteral("/"));

@@ -1,6 +1,5 @@
 #include "DataAccess.h"
 
-#include "Connection.h"
 #include "Dialect.h"
 #include "ErrorReporter.h"
 #include "SchemaDefinition.h"
@@ -28,13 +27,13 @@ bool execBound(QSqlQuery &q, const QString &sql, const QVariantList &values)
 
 namespace {
 
-QStringList primaryKeyOf(const QString &table)
+QStringList primaryKeyOf(const SqlContext &ctx, const QString &table)
 {
     // The program's own tables are known; the driver is asked only for others.
     if (const TableDef *t = findTable(table))
         return t->primaryKey;
     const QSqlIndex index =
-        mainDatabase().primaryIndex(Session::engine == Engine::Psql ? table.toLower() : table);
+        ctx.database().primaryIndex(ctx.dialect().engine() == Engine::Psql ? table.toLower() : table);
     QStringList keys;
     for (int i = 0; i < index.count(); ++i)
         keys << index.fieldName(i);
@@ -42,7 +41,7 @@ QStringList primaryKeyOf(const QString &table)
 }
 
 // Whether an UPDATE statement assigns one of its table's key columns.
-bool updateChangesKey(const QString &sql)
+bool updateChangesKey(const SqlContext &ctx, const QString &sql)
 {
     static const QRegularExpression re(
         QStringLiteral("^\\s*update\\s+([A-Za-z_][A-Za-z0-9_]*)\\s+set\\s+(.*?)(\\s+where\\s+.*)?$"),
@@ -50,7 +49,7 @@ bool updateChangesKey(const QString &sql)
     const auto m = re.match(sql);
     if (!m.hasMatch())
         return false;
-    const QStringList keys = primaryKeyOf(m.captured(1));
+    const QStringList keys = primaryKeyOf(ctx, m.captured(1));
     static const QRegularExpression assigned(QStringLiteral("([A-Za-z_][A-Za-z0-9_]*)\\s*="));
     auto it = assigned.globalMatch(m.captured(2));
     while (it.hasNext()) {
@@ -62,9 +61,10 @@ bool updateChangesKey(const QString &sql)
     return false;
 }
 
-void report(QObject *form, const QSqlError &e, const QString &sql, const QString &procedure, bool changesKey)
+void report(const SqlContext &ctx, QObject *form, const QSqlError &e, const QString &sql,
+            const QString &procedure, bool changesKey)
 {
-    const FailureKind kind = currentDialect().classify(e, sqlOpOf(sql), changesKey);
+    const FailureKind kind = ctx.dialect().classify(e, sqlOpOf(sql), changesKey);
     // A closed connection records no error of its own: the log still says what happened.
     const QString text =
         e.text().trimmed().isEmpty() ? QStringLiteral("Database connection is not open") : e.text();
@@ -86,8 +86,8 @@ bool saveRow(Recordset &rs, int index, QSqlError *sqlError, QString *error, QStr
              bool *changesKey)
 {
     Recordset::Row &row = rs.m_rows[index];
-    QSqlDatabase db = mainDatabase();
-    const bool pg = Session::engine == Engine::Psql;
+    QSqlDatabase db = rs.m_context.database();
+    const bool pg = rs.m_context.dialect().engine() == Engine::Psql;
     QStringList cols;
     QVariantList values;
     for (int i = 0; i < row.values.count(); ++i) {
@@ -163,16 +163,17 @@ bool saveRow(Recordset &rs, int index, QSqlError *sqlError, QString *error, QStr
 
 // ------------------------------------------------------------------ helpers
 
-bool openRecordset(Recordset &rs, const QString &sql, const QVariantList &values, int mode)
+bool openRecordset(const SqlContext &ctx, Recordset &rs, const QString &sql, const QVariantList &values,
+                   int mode)
 {
     BusyPointer busy;
     rs.close();
     if (mode != 0 && mode != 1)
         return false;
-    QSqlQuery q(mainDatabase());
+    QSqlQuery q(ctx.database());
     q.setForwardOnly(true);
     if (!execBound(q, sql, values)) {
-        report(Session::activeForm, q.lastError(), sql, QStringLiteral("MDL_Open_Recordset"), false);
+        report(ctx, Session::activeForm, q.lastError(), sql, QStringLiteral("MDL_Open_Recordset"), false);
         return false;
     }
     rs.m_fields = q.record();
@@ -184,9 +185,10 @@ bool openRecordset(Recordset &rs, const QString &sql, const QVariantList &values
         rs.m_rows.append(row);
     }
     rs.m_mode = mode;
+    rs.m_context = ctx;
     if (mode == 1) {
         rs.m_table = tableOfSelect(sql);
-        rs.m_keyColumns = primaryKeyOf(rs.m_table);
+        rs.m_keyColumns = primaryKeyOf(ctx, rs.m_table);
         if (rs.m_keyColumns.isEmpty())
             for (int i = 0; i < rs.m_fields.count(); ++i)
                 rs.m_keyColumns << rs.m_fields.fieldName(i);
@@ -204,7 +206,7 @@ bool saveRecordset(Recordset &rs, int mode)
     QString error, sql;
     QSqlError sqlError;
     bool changesKey = false;
-    QSqlDatabase db = mainDatabase();
+    QSqlDatabase db = rs.m_context.database();
     bool ok = true;
     if (mode == 0) {
         if (rs.eof() || rs.bof())
@@ -233,37 +235,38 @@ bool saveRecordset(Recordset &rs, int mode)
                       QStringLiteral("Row not found for update: changed or deleted by another workstation"),
                       QStringLiteral("MDL_Update_Recordset"));
     else
-        report(nullptr, sqlError, sql, QStringLiteral("MDL_Update_Recordset"), changesKey);
+        report(rs.m_context, nullptr, sqlError, sql, QStringLiteral("MDL_Update_Recordset"), changesKey);
     return false;
 }
 
-bool confirmAndDelete(const QString &name, const QString &sql, const QVariantList &values)
+bool confirmAndDelete(const SqlContext &ctx, const QString &name, const QString &sql,
+                      const QVariantList &values)
 {
     if (messageBox(QStringLiteral("آيا مايل به حذف ") + name + QStringLiteral(" هستيد؟"), 3,
                    QStringLiteral("حذف")) != 6)
         return false;
     BusyPointer busy;
-    QSqlQuery q(mainDatabase());
+    QSqlQuery q(ctx.database());
     if (!execBound(q, sql, values)) {
-        report(Session::mainForm, q.lastError(), sql, QStringLiteral("MDL_Delete_Recordset"), false);
+        report(ctx, Session::mainForm, q.lastError(), sql, QStringLiteral("MDL_Delete_Recordset"), false);
         return false;
     }
     return true;
 }
 
-QVariant queryValue(const QString &sql, const QVariantList &values)
+QVariant queryValue(const SqlContext &ctx, const QString &sql, const QVariantList &values)
 {
     Recordset rs;
-    if (!openRecordset(rs, sql, values, 0) || rs.eof())
+    if (!openRecordset(ctx, rs, sql, values, 0) || rs.eof())
         return {};
     return nullToEmpty(rs.field(0));
 }
 
-QVariant queryRow(const QString &sql, const QVariantList &values, QVariant *out1, QVariant *out2,
-                  QVariant *out3, QVariant *out4, QVariant *out5)
+QVariant queryRow(const SqlContext &ctx, const QString &sql, const QVariantList &values, QVariant *out1,
+                  QVariant *out2, QVariant *out3, QVariant *out4, QVariant *out5)
 {
     Recordset rs;
-    if (!openRecordset(rs, sql, values, 0) || rs.eof())
+    if (!openRecordset(ctx, rs, sql, values, 0) || rs.eof())
         return {};
     if (rs.fieldCount() < 2) {
         reportFailure(Session::activeForm, QStringLiteral("9"),
@@ -278,25 +281,26 @@ QVariant queryRow(const QString &sql, const QVariantList &values, QVariant *out1
     return nullToEmpty(rs.field(0));
 }
 
-bool execCommand(const QString &sql, const QVariantList &values)
+bool execCommand(const SqlContext &ctx, const QString &sql, const QVariantList &values)
 {
     BusyPointer busy;
-    QSqlQuery q(mainDatabase());
+    QSqlQuery q(ctx.database());
     if (!execBound(q, sql, values)) {
-        const bool changesKey = sqlOpOf(sql) == SqlOp::Update && updateChangesKey(sql);
-        report(Session::activeForm, q.lastError(), sql, QStringLiteral("MDL_Command_Recordset"), changesKey);
+        const bool changesKey = sqlOpOf(sql) == SqlOp::Update && updateChangesKey(ctx, sql);
+        report(ctx, Session::activeForm, q.lastError(), sql, QStringLiteral("MDL_Command_Recordset"),
+               changesKey);
         return false;
     }
     return true;
 }
 
-QVariant nextKey(const QString &keyColumn, const QString &table, const QVariant &defaultValue,
-                 const QString &where, const QVariantList &values)
+QVariant nextKey(const SqlContext &ctx, const QString &keyColumn, const QString &table,
+                 const QVariant &defaultValue, const QString &where, const QVariantList &values)
 {
     QString sql = QStringLiteral("SELECT NewCode(Max(%1)) FROM %2").arg(keyColumn, table);
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
-    const QVariant v = queryValue(sql, values);
+    const QVariant v = queryValue(ctx, sql, values);
     bool ok = false;
     const qlonglong n = v.toLongLong(&ok);
     if (ok && n > 1)

@@ -1,44 +1,78 @@
 #pragma once
 // Every read and write of the program goes through these helpers: each runs one statement
-// on the shared connection, shows the busy pointer meanwhile, reports its own failure and
-// returns a flag or a value. Values always travel as bound parameters ("?" placeholders);
-// table and column names come only from the program's own fixed texts.
+// on the connection of its context, shows the busy pointer meanwhile, reports its own
+// failure and returns a flag or a value. Values always travel as bound parameters ("?"
+// placeholders); table and column names come only from the program's own fixed texts.
+// Each helper takes its context first; the forms without one run on the main connection.
 
 #include "Recordset.h"
+#include "SqlContext.h"
 
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 
 // Mode 0: read-only rows; mode 1: the editable rows of the one table the statement reads.
-// Returns false when nothing was opened (an unknown mode included).
-bool openRecordset(Recordset &rs, const QString &sql, const QVariantList &values = {}, int mode = 0);
+// Returns false when nothing was opened (an unknown mode included). The recordset keeps
+// its context: saveRecordset writes on the same connection.
+bool openRecordset(const SqlContext &ctx, Recordset &rs, const QString &sql, const QVariantList &values = {},
+                   int mode = 0);
+inline bool openRecordset(Recordset &rs, const QString &sql, const QVariantList &values = {}, int mode = 0)
+{
+    return openRecordset(SqlContext::main(), rs, sql, values, mode);
+}
 
 // Asks "آيا مايل به حذف <name> هستيد؟"; only on confirmation runs the statement.
-bool confirmAndDelete(const QString &name, const QString &sql, const QVariantList &values = {});
+bool confirmAndDelete(const SqlContext &ctx, const QString &name, const QString &sql,
+                      const QVariantList &values = {});
+inline bool confirmAndDelete(const QString &name, const QString &sql, const QVariantList &values = {})
+{
+    return confirmAndDelete(SqlContext::main(), name, sql, values);
+}
 
 // Mode 0 saves the current row; mode 1 saves every changed row in one transaction.
 bool saveRecordset(Recordset &rs, int mode = 0);
 
 // First column of the first row, Null turned into Empty; Empty when there is no row.
-QVariant queryValue(const QString &sql, const QVariantList &values = {});
+QVariant queryValue(const SqlContext &ctx, const QString &sql, const QVariantList &values = {});
+inline QVariant queryValue(const QString &sql, const QVariantList &values = {})
+{
+    return queryValue(SqlContext::main(), sql, values);
+}
 
 // As queryValue; outputs 1..5 take columns 1..5 when the row has them (else they keep
 // their values). A one-column statement is a caller's mistake: reported, result Empty.
-QVariant queryRow(const QString &sql, const QVariantList &values, QVariant *out1 = nullptr,
-                  QVariant *out2 = nullptr, QVariant *out3 = nullptr, QVariant *out4 = nullptr,
-                  QVariant *out5 = nullptr);
+QVariant queryRow(const SqlContext &ctx, const QString &sql, const QVariantList &values,
+                  QVariant *out1 = nullptr, QVariant *out2 = nullptr, QVariant *out3 = nullptr,
+                  QVariant *out4 = nullptr, QVariant *out5 = nullptr);
+inline QVariant queryRow(const QString &sql, const QVariantList &values, QVariant *out1 = nullptr,
+                         QVariant *out2 = nullptr, QVariant *out3 = nullptr, QVariant *out4 = nullptr,
+                         QVariant *out5 = nullptr)
+{
+    return queryRow(SqlContext::main(), sql, values, out1, out2, out3, out4, out5);
+}
 
 // Any statement that returns no rows to keep: inserts, updates, deletes, schema changes.
-bool execCommand(const QString &sql, const QVariantList &values = {});
+bool execCommand(const SqlContext &ctx, const QString &sql, const QVariantList &values = {});
+inline bool execCommand(const QString &sql, const QVariantList &values = {})
+{
+    return execCommand(SqlContext::main(), sql, values);
+}
 
 // The next code for `keyColumn` of `table` (NewCode over the maximum); the default when
 // that is Empty, 0 or 1. `where` is an optional condition with its own placeholders.
-QVariant nextKey(const QString &keyColumn, const QString &table, const QVariant &defaultValue,
-                 const QString &where = QString(), const QVariantList &values = {});
+QVariant nextKey(const SqlContext &ctx, const QString &keyColumn, const QString &table,
+                 const QVariant &defaultValue, const QString &where = QString(),
+                 const QVariantList &values = {});
+inline QVariant nextKey(const QString &keyColumn, const QString &table, const QVariant &defaultValue,
+                        const QString &where = QString(), const QVariantList &values = {})
+{
+    return nextKey(SqlContext::main(), keyColumn, table, defaultValue, where, values);
+}
 
-// Runs one statement on `q` with its values bound in order; without values the text goes
-// to the server as it is (PostgreSQL cannot prepare DDL). No reporting: the caller's.
+// Runs one statement on `q` (made on the context's database) with its values bound in
+// order; without values the text goes to the server as it is (PostgreSQL cannot prepare
+// DDL). No reporting: the caller's.
 class QSqlQuery;
 bool execBound(QSqlQuery &q, const QString &sql, const QVariantList &values);
 

@@ -322,8 +322,3 @@ const Dialect &dialect(Engine engine)
     static const PsqlDialect psql;
     return engine == Engine::Psql ? static_cast<const Dialect &>(psql) : sqlite;
 }
-
-const Dialect &currentDialect()
-{
-    return dialect(Session::engine);
-}

@@ -40,4 +40,3 @@ public:
 };
 
 const Dialect &dialect(Engine engine);
-const Dialect &currentDialect();

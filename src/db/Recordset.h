@@ -2,6 +2,8 @@
 // Rows of one statement, read all at once (mode 0), or the editable rows of one table
 // (mode 1) whose changes are saved by saveRecordset as one INSERT or UPDATE each.
 
+#include "SqlContext.h"
+
 #include <QList>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -43,7 +45,7 @@ public:
     QString table() const { return m_table; }
 
 private:
-    friend bool openRecordset(Recordset &, const QString &, const QVariantList &, int);
+    friend bool openRecordset(const SqlContext &, Recordset &, const QString &, const QVariantList &, int);
     friend bool saveRecordset(Recordset &, int);
     friend bool saveRow(Recordset &, int, QSqlError *, QString *, QString *, bool *);
 
@@ -62,4 +64,6 @@ private:
     QList<Row> m_rows;
     QString m_table;
     QStringList m_keyColumns;
+    // Where the rows were read, and so where their changes are written.
+    SqlContext m_context = SqlContext::main();
 };

@@ -1,6 +1,5 @@
 #include "Schema.h"
 
-#include "Connection.h"
 #include "DataAccess.h"
 #include "Dialect.h"
 #include "ErrorReporter.h"
@@ -30,7 +29,7 @@ bool run(QSqlDatabase &db, const QString &sql, const QVariantList &values, QStri
 class Stage
 {
 public:
-    explicit Stage(QSqlDatabase db) : m_db(db) { m_db.transaction(); }
+    explicit Stage(const SqlContext &ctx) : m_db(ctx.database()) { m_db.transaction(); }
     ~Stage()
     {
         if (!m_done)
@@ -106,10 +105,11 @@ bool sqliteColumnNotNull(QSqlDatabase &db, const QString &table, const QString &
 }
 
 // Views, and on PostgreSQL the functions, that the first upgrade brought.
-bool upgradeTo13880405(QSqlDatabase db)
+bool upgradeTo13880405(const SqlContext &ctx)
 {
-    const Dialect &d = currentDialect();
-    Stage s(db);
+    const Dialect &d = ctx.dialect();
+    const QSqlDatabase db = ctx.database();
+    Stage s(ctx);
     if (d.engine() == Engine::Psql) {
         s.exec(psqlFunctionGetBgn());
         s.exec(psqlFunctionGetMah());
@@ -122,12 +122,13 @@ bool upgradeTo13880405(QSqlDatabase db)
 }
 
 // The picture folder setting and the per-attachment folder.
-bool upgradeTo13910122(QSqlDatabase db)
+bool upgradeTo13910122(const SqlContext &ctx)
 {
-    const Dialect &d = currentDialect();
+    const Dialect &d = ctx.dialect();
+    QSqlDatabase db = ctx.database();
     const bool pg = d.engine() == Engine::Psql;
     const QString picDir = pg ? QStringLiteral("varchar(300)") : QStringLiteral("TEXT");
-    Stage s(db);
+    Stage s(ctx);
     if (!d.hasColumn(db, QStringLiteral("D_Setting"), QStringLiteral("Pic_Dir"))) {
         s.exec(QStringLiteral("ALTER TABLE D_Setting ADD Pic_Dir %1").arg(picDir));
         s.exec(QStringLiteral("UPDATE D_Setting SET Pic_Dir = ''"));
@@ -163,10 +164,10 @@ QString shortcutKeySql()
     return QStringLiteral("CREATE UNIQUE INDEX %1 ON User_SC (ID_U, Index_Sc)").arg(ShortcutKeyName);
 }
 
-bool hasIndex(QSqlDatabase &db, const QString &name)
+bool hasIndex(const SqlContext &ctx, const QString &name)
 {
-    const bool pg = db.driverName() == QLatin1String("QPSQL");
-    QSqlQuery q(db);
+    const bool pg = ctx.dialect().engine() == Engine::Psql;
+    QSqlQuery q(ctx.database());
     q.prepare(
         pg ? QStringLiteral("SELECT 1 FROM pg_indexes WHERE schemaname = current_schema() AND indexname = ?")
            : QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"));
@@ -175,11 +176,11 @@ bool hasIndex(QSqlDatabase &db, const QString &name)
 }
 
 // Databases made before the key: of duplicated rows the one added first stays.
-bool upgradeShortcutKey(QSqlDatabase db)
+bool upgradeShortcutKey(const SqlContext &ctx)
 {
-    if (hasIndex(db, ShortcutKeyName))
+    if (hasIndex(ctx, ShortcutKeyName))
         return true;
-    Stage s(db);
+    Stage s(ctx);
     s.exec(QStringLiteral("DELETE FROM User_SC WHERE ID_SC NOT IN "
                           "(SELECT MIN(ID_SC) FROM User_SC GROUP BY ID_U, Index_Sc)"));
     s.exec(shortcutKeySql());
@@ -188,15 +189,15 @@ bool upgradeShortcutKey(QSqlDatabase db)
 
 } // namespace
 
-bool installSchema(QSqlDatabase &db, QString *error)
+bool installSchema(const SqlContext &ctx, QString *error)
 {
+    QSqlDatabase db = ctx.database();
     if (!db.transaction()) {
         if (error)
             *error = db.lastError().text();
         return false;
     }
-    const QStringList script =
-        dialect(db.driverName() == QLatin1String("QPSQL") ? Engine::Psql : Engine::Sqlite).schemaScript();
+    const QStringList script = ctx.dialect().schemaScript();
     bool ok = true;
     for (const QString &statement : script) {
         if (!run(db, statement, {}, error)) {
@@ -235,17 +236,17 @@ int compareVersions(const QString &a, const QString &b)
     return 0;
 }
 
-bool upgradeSchema()
+bool upgradeSchema(const SqlContext &ctx)
 {
-    QSqlDatabase db = mainDatabase();
     const QString program = programVersionText();
     QVariant version;
-    QString date = queryRow(QStringLiteral("SELECT Date_Up, Version FROM Version"), {}, &version).toString();
+    QString date =
+        queryRow(ctx, QStringLiteral("SELECT Date_Up, Version FROM Version"), {}, &version).toString();
     QString dbVersion = version.toString();
 
     if (date.isEmpty()) {
         Recordset rs;
-        if (openRecordset(rs, QStringLiteral("SELECT * FROM Version"), {}, 1)) {
+        if (openRecordset(ctx, rs, QStringLiteral("SELECT * FROM Version"), {}, 1)) {
             rs.addNew();
             rs.setField(QStringLiteral("Date_Up"), SchemaDateFirst);
             rs.setField(QStringLiteral("Version"), QStringLiteral("1.00.000"));
@@ -258,18 +259,18 @@ bool upgradeSchema()
     QString reached = date.isEmpty() ? SchemaDateFirst : date;
     bool ok = true;
     if (reached < SchemaDateSecond) {
-        ok = upgradeTo13880405(db);
+        ok = upgradeTo13880405(ctx);
         if (ok)
             reached = SchemaDateSecond;
     }
     if (ok && reached < SchemaDateCurrent) {
-        ok = upgradeTo13910122(db);
+        ok = upgradeTo13910122(ctx);
         if (ok)
             reached = SchemaDateCurrent;
     }
 
     // Keys that do not belong to a schema date: checked at every start.
-    upgradeShortcutKey(db);
+    upgradeShortcutKey(ctx);
 
     const int order = compareVersions(dbVersion, program);
     if (!dbVersion.isEmpty() && order > 0) {
@@ -282,10 +283,10 @@ bool upgradeSchema()
     }
     if (reached > date || order < 0 || dbVersion.isEmpty()) {
         if (order < 0 || dbVersion.isEmpty())
-            execCommand(QStringLiteral("UPDATE Version SET Date_Up = ?, DT_UP = ?, Version = ?"),
+            execCommand(ctx, QStringLiteral("UPDATE Version SET Date_Up = ?, DT_UP = ?, Version = ?"),
                         {qMax(reached, date), QDateTime::currentDateTime(), program});
         else
-            execCommand(QStringLiteral("UPDATE Version SET Date_Up = ?"), {qMax(reached, date)});
+            execCommand(ctx, QStringLiteral("UPDATE Version SET Date_Up = ?"), {qMax(reached, date)});
     }
     return true;
 }

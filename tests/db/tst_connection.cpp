@@ -2,6 +2,7 @@
 #include "Connection.h"
 #include "ErrorReporter.h"
 #include "Session.h"
+#include "SqlContext.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -47,7 +48,8 @@ private slots:
         QCOMPARE(r.messages.constFirst().title, QStringLiteral("Velor"));
         if (engine == QLatin1String("sqlite"))
             QVERIFY(QFile::exists(sqliteFilePath(Session::databaseName)));
-        QCOMPARE(QSqlQuery(QStringLiteral("SELECT count(*) FROM D_Setting WHERE ID_ST = -10"), mainDatabase())
+        QCOMPARE(QSqlQuery(QStringLiteral("SELECT count(*) FROM D_Setting WHERE ID_ST = -10"),
+                           SqlContext::main().database())
                      .next(),
                  true);
 
@@ -63,7 +65,7 @@ private slots:
     {
         QString why;
         REQUIRE(openTestDatabase(QStringLiteral("psql"), &why), why);
-        QSqlQuery q(mainDatabase());
+        QSqlQuery q(SqlContext::main().database());
         QVERIFY(q.exec(QStringLiteral(
             "SELECT datlocprovider, daticulocale FROM pg_database WHERE datname = current_database()")));
         QVERIFY(q.next());

@@ -4,6 +4,7 @@
 #include "ErrorReporter.h"
 #include "TestSupport.h"
 
+#include <QScopeGuard>
 #include <QSqlQuery>
 
 namespace {
@@ -165,6 +166,60 @@ private slots:
         QCOMPARE(r.messages.size(), 1);
         QCOMPARE(r.messages.constFirst().prompt, Sentence::Duplicate);
         QCOMPARE(queryValue(QStringLiteral("SELECT count(*) FROM Ds_Noe")).toInt(), 1);
+    }
+
+    // A connection of its own (as the SQL console and the restore open) runs the same helpers
+    // on its own database, classified by its own engine, and the main one sees none of it.
+    void secondConnection_data() { addEngineRows(); }
+    void secondConnection()
+    {
+        QFETCH(QString, engine);
+        QString why;
+        REQUIRE(openTestDatabase(engine, &why), why);
+        ConnectionSettings settings;
+        settings.engine = Engine::Sqlite;
+        settings.sqliteFile = testHome() + QStringLiteral("/Second/Second_%1.sqlite").arg(engine);
+        const QString name = QStringLiteral("second");
+        MessageRecorder r;
+        QVERIFY(openConnection(name, settings));
+        const auto closeSecond = qScopeGuard([&name] { closeConnection(name); });
+        const SqlContext other(name, Engine::Sqlite);
+        QVERIFY(other.isOpen());
+
+        const QString insert = QStringLiteral("INSERT INTO Ds_Mozo (ID_D_Mozo, Name_D_Mozo) VALUES (?, ?)");
+        QVERIFY(execCommand(other, insert, {41, QStringLiteral("دوم")}));
+        QCOMPARE(
+            queryValue(other, QStringLiteral("SELECT Name_D_Mozo FROM Ds_Mozo WHERE ID_D_Mozo = ?"), {41})
+                .toString(),
+            QStringLiteral("دوم"));
+        QVariant title;
+        QCOMPARE(
+            queryRow(other, QStringLiteral("SELECT ID_D_Mozo, Name_D_Mozo FROM Ds_Mozo"), {}, &title).toInt(),
+            41);
+        QCOMPARE(title.toString(), QStringLiteral("دوم"));
+        QCOMPARE(nextKey(other, QStringLiteral("ID_D_Mozo"), QStringLiteral("Ds_Mozo"), 100).toInt(), 42);
+        Recordset rs;
+        QVERIFY(openRecordset(other, rs, QStringLiteral("SELECT * FROM D_Sharh WHERE ID_SHR = ?"), {0}, 1));
+        rs.addNew();
+        rs.setField(1, QStringLiteral("عطف به نامه"));
+        QVERIFY(saveRecordset(rs));
+        QVERIFY(rs.field(0).toInt() > 0);
+
+        // A duplicate there is told as one, whatever engine the main connection runs on.
+        r.clear();
+        QVERIFY(!execCommand(other, insert, {41, QStringLiteral("تكراري")}));
+        QCOMPARE(r.messages.size(), 1);
+        QCOMPARE(r.messages.constFirst().prompt, Sentence::Duplicate);
+
+        // The main connection saw nothing and still works.
+        QCOMPARE(queryValue(QStringLiteral("SELECT count(*) FROM Ds_Mozo")).toInt(), 0);
+        QCOMPARE(queryValue(QStringLiteral("SELECT count(*) FROM D_Sharh")).toInt(), 0);
+        QVERIFY(execCommand(insert, {7, QStringLiteral("اصلي")}));
+        r.answers = {6};
+        QVERIFY(confirmAndDelete(other, QStringLiteral("دوم"),
+                                 QStringLiteral("DELETE FROM Ds_Mozo WHERE ID_D_Mozo = ?"), {41}));
+        QCOMPARE(queryValue(other, QStringLiteral("SELECT count(*) FROM Ds_Mozo")).toInt(), 0);
+        QCOMPARE(queryValue(QStringLiteral("SELECT count(*) FROM Ds_Mozo")).toInt(), 1);
     }
 
     void deleteAsksFirst_data()

@@ -121,7 +121,7 @@ bool provoke(const QString &situation, const QString &engine)
         } else {
             // An embedded database has no server to lose: what is lost is the connection
             // itself, closed under the program (as a restore does before it reopens).
-            mainDatabase().close();
+            SqlContext::main().database().close();
         }
         return !execCommand(QStringLiteral("UPDATE Ds_Mozo SET Name_D_Mozo = ? WHERE ID_D_Mozo = ?"),
                             {QStringLiteral("دو"), 1});

@@ -1,8 +1,8 @@
 // What a new database holds, the same on both engines.
-#include "Connection.h"
 #include "DataAccess.h"
 #include "Dialect.h"
 #include "SchemaDefinition.h"
+#include "SqlContext.h"
 #include "TestSupport.h"
 
 #include <QSqlQuery>
@@ -11,7 +11,7 @@
 namespace {
 QStringList columnsOf(const QString &table)
 {
-    QSqlQuery q(mainDatabase());
+    QSqlQuery q(SqlContext::main().database());
     if (!q.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table)))
         return {QStringLiteral("<%1>").arg(q.lastError().text())};
     QStringList names;

@@ -1,10 +1,10 @@
 // Bringing databases of older shapes up to date at start-up.
-#include "Connection.h"
 #include "DataAccess.h"
 #include "Dialect.h"
 #include "Schema.h"
 #include "SchemaDefinition.h"
 #include "Session.h"
+#include "SqlContext.h"
 #include "TestSupport.h"
 
 #include <QSqlQuery>
@@ -13,7 +13,7 @@ namespace {
 
 bool sql(const QString &statement)
 {
-    QSqlQuery q(mainDatabase());
+    QSqlQuery q(SqlContext::main().database());
     if (!q.exec(statement)) {
         qWarning().noquote() << statement << q.lastError().text();
         return false;
@@ -116,11 +116,12 @@ private slots:
         MessageRecorder r;
         QVERIFY(upgradeSchema());
         QCOMPARE(r.messages.size() + r.errorHeadlines.size(), 0);
-        const Dialect &d = currentDialect();
-        QVERIFY(d.hasView(mainDatabase(), QStringLiteral("V_D_Varede")));
-        QVERIFY(d.hasView(mainDatabase(), QStringLiteral("V_D_Sadere")));
+        const Dialect &d = SqlContext::main().dialect();
+        QVERIFY(d.hasView(SqlContext::main().database(), QStringLiteral("V_D_Varede")));
+        QVERIFY(d.hasView(SqlContext::main().database(), QStringLiteral("V_D_Sadere")));
         for (const char *t : {"D_PIC_TMP", "D_V_PIC", "D_S_PIC", "D_Setting"})
-            QVERIFY2(d.hasColumn(mainDatabase(), QLatin1String(t), QStringLiteral("Pic_Dir")), t);
+            QVERIFY2(d.hasColumn(SqlContext::main().database(), QLatin1String(t), QStringLiteral("Pic_Dir")),
+                     t);
         QCOMPARE(queryValue(QStringLiteral("SELECT IS_Dir FROM D_Setting WHERE ID_ST = -10")).toInt(), 0);
         QCOMPARE(queryValue(QStringLiteral("SELECT Pic_Dir FROM D_Setting WHERE ID_ST = -10")).toString(),
                  QString());
@@ -158,8 +159,8 @@ private slots:
         QVERIFY(upgradeSchema());
         QCOMPARE(r.messages.size() + r.errorHeadlines.size(), 0);
         QCOMPARE(queryValue(QStringLiteral("SELECT marker FROM V_D_Varede")).toInt(), 1);
-        QVERIFY(
-            currentDialect().hasColumn(mainDatabase(), QStringLiteral("D_V_PIC"), QStringLiteral("Pic_Dir")));
+        QVERIFY(SqlContext::main().dialect().hasColumn(SqlContext::main().database(),
+                                                       QStringLiteral("D_V_PIC"), QStringLiteral("Pic_Dir")));
         QCOMPARE(versionDate(), SchemaDateCurrent);
     }
 
@@ -177,8 +178,8 @@ private slots:
         QCOMPARE(r.errorHeadlines.size(), 1);
         QCOMPARE(versionDate(), SchemaDateSecond);
         // Nothing of the failed stage stays half done.
-        QVERIFY(!currentDialect().hasColumn(mainDatabase(), QStringLiteral("D_Setting"),
-                                            QStringLiteral("Pic_Dir")));
+        QVERIFY(!SqlContext::main().dialect().hasColumn(
+            SqlContext::main().database(), QStringLiteral("D_Setting"), QStringLiteral("Pic_Dir")));
     }
 
     void sameVersionChangesNothing_data() { addEngineRows(); }

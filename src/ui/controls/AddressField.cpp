@@ -1,6 +1,5 @@
 #include "AddressField.h"
 
-#include "Connection.h"
 #include "DataAccess.h"
 #include "FieldKeys.h"
 #include "FormFramework.h"
@@ -8,6 +7,7 @@
 #include "LookupPickerDialog.h"
 #include "LookupQuery.h"
 #include "Session.h"
+#include "SqlContext.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -88,7 +88,7 @@ AddressField::AddressField(QWidget *parent) : QFrame(parent)
 
 bool AddressField::connected() const
 {
-    return m_con.compare(QLatin1String("CON"), Qt::CaseInsensitive) == 0 && mainDatabase().isOpen();
+    return m_con.compare(QLatin1String("CON"), Qt::CaseInsensitive) == 0 && SqlContext::main().isOpen();
 }
 
 QVariant AddressField::id() const

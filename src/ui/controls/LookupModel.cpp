@@ -1,7 +1,12 @@
 #include "LookupModel.h"
 
 LookupModel::LookupModel(const LookupSource &source, QObject *parent)
-    : QAbstractTableModel(parent), m_query(source)
+    : LookupModel(source, SqlContext::main(), parent)
+{
+}
+
+LookupModel::LookupModel(const LookupSource &source, const SqlContext &ctx, QObject *parent)
+    : QAbstractTableModel(parent), m_query(source, ctx)
 {
 }
 

@@ -14,6 +14,8 @@ class LookupModel : public QAbstractTableModel
 
 public:
     explicit LookupModel(const LookupSource &source, QObject *parent = nullptr);
+    // The list read on the connection of `ctx`.
+    LookupModel(const LookupSource &source, const SqlContext &ctx, QObject *parent = nullptr);
 
     const LookupSource &source() const { return m_query.source(); }
     QString search() const { return m_query.search(); }

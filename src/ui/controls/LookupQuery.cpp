@@ -76,52 +76,52 @@ bool checked(const LookupSource &source, const char *procedure)
 
 } // namespace
 
-QVariant lookupTitle(const LookupSource &source, qint64 code)
+QVariant lookupTitle(const LookupSource &source, qint64 code, const SqlContext &ctx)
 {
     if (code <= 0 || !checked(source, "lookupTitle"))
         return {};
     const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
                             .arg(source.titleColumn, source.table, source.keyColumn) +
                         source.extraCondition;
-    return queryValue(sql, QVariantList{code} + source.extraValues);
+    return queryValue(ctx, sql, QVariantList{code} + source.extraValues);
 }
 
-bool lookupCodeTaken(const LookupSource &source, qint64 code, qint64 exceptCode)
+bool lookupCodeTaken(const LookupSource &source, qint64 code, qint64 exceptCode, const SqlContext &ctx)
 {
     if (!checked(source, "lookupCodeTaken"))
         return false;
     const QString sql = QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ? AND %2 <> ?")
                             .arg(source.table, source.keyColumn) +
                         source.extraCondition;
-    return queryValue(sql, QVariantList{code, exceptCode} + source.extraValues).toLongLong() > 0;
+    return queryValue(ctx, sql, QVariantList{code, exceptCode} + source.extraValues).toLongLong() > 0;
 }
 
-qint64 lookupNextCode(const LookupSource &source)
+qint64 lookupNextCode(const LookupSource &source, const SqlContext &ctx)
 {
     if (!checked(source, "lookupNextCode"))
         return 1;
-    return nextKey(source.keyColumn, source.table, 1,
+    return nextKey(ctx, source.keyColumn, source.table, 1,
                    source.keyColumn + QStringLiteral(" > 0") + source.extraCondition, source.extraValues)
         .toLongLong();
 }
 
-bool lookupOpenRow(const LookupSource &source, qint64 code, Recordset &rs)
+bool lookupOpenRow(const LookupSource &source, qint64 code, Recordset &rs, const SqlContext &ctx)
 {
     if (!checked(source, "lookupOpenRow"))
         return false;
     const QString sql =
         QStringLiteral("SELECT * FROM %1 WHERE %2 = ? AND %2 > 0").arg(source.table, source.keyColumn) +
         source.extraCondition;
-    return openRecordset(rs, sql, QVariantList{code} + source.extraValues, 1);
+    return openRecordset(ctx, rs, sql, QVariantList{code} + source.extraValues, 1);
 }
 
-bool lookupDelete(const LookupSource &source, qint64 code, const QString &title)
+bool lookupDelete(const LookupSource &source, qint64 code, const QString &title, const SqlContext &ctx)
 {
     if (!checked(source, "lookupDelete"))
         return false;
     const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(source.table, source.keyColumn) +
                         source.extraCondition;
-    return confirmAndDelete(title, sql, QVariantList{code} + source.extraValues);
+    return confirmAndDelete(ctx, title, sql, QVariantList{code} + source.extraValues);
 }
 
 QString titleSearchCondition(const QString &column, const QString &text, Engine engine, QVariant *value)
@@ -134,14 +134,17 @@ QString titleSearchCondition(const QString &column, const QString &text, Engine 
 
 // ------------------------------------------------------------------ LookupQuery
 
-LookupQuery::LookupQuery(const LookupSource &source) : m_source(source) {}
+LookupQuery::LookupQuery(const LookupSource &source, const SqlContext &ctx) : m_source(source), m_context(ctx)
+{
+}
 
 QString LookupQuery::condition(QVariantList *values) const
 {
     QString where = m_source.keyColumn + QStringLiteral(" > 0") + m_source.extraCondition;
     *values = m_source.extraValues;
     QVariant pattern;
-    const QString search = titleSearchCondition(m_source.titleColumn, m_search, Session::engine, &pattern);
+    const QString search =
+        titleSearchCondition(m_source.titleColumn, m_search, m_context.dialect().engine(), &pattern);
     if (!search.isEmpty()) {
         where += QStringLiteral(" AND ") + search;
         values->append(pattern);
@@ -154,13 +157,13 @@ QString LookupQuery::orderKey() const
     // A missing title sorts as an empty one on both engines; SQLite needs the collation
     // named because COALESCE drops the column's own.
     const QString key = QStringLiteral("COALESCE(%1, '')").arg(m_source.titleColumn);
-    return Session::engine == Engine::Psql ? key : key + QStringLiteral(" COLLATE PERSIAN");
+    return m_context.dialect().engine() == Engine::Psql ? key : key + QStringLiteral(" COLLATE PERSIAN");
 }
 
 bool LookupQuery::read(const QString &sql, const QVariantList &values, QList<Row> *rows) const
 {
     Recordset rs;
-    if (!openRecordset(rs, sql, values))
+    if (!openRecordset(m_context, rs, sql, values))
         return false;
     rows->reserve(rs.recordCount());
     for (rs.moveFirst(); !rs.eof(); rs.moveNext())
@@ -183,7 +186,8 @@ bool LookupQuery::fetch(int offset, int limit, QList<Row> *rows) const
 QVariant LookupQuery::keyOf(qint64 code, const QString &where, const QVariantList &values) const
 {
     // Found through the table's key: no scan.
-    return queryValue(QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND %4 = ?")
+    return queryValue(m_context,
+                      QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND %4 = ?")
                           .arg(orderKey(), m_source.table, where, m_source.keyColumn),
                       values + QVariantList{code});
 }
@@ -216,5 +220,5 @@ int LookupQuery::positionOf(qint64 code) const
         return -1;
     const QString sql = QStringLiteral("SELECT count(*) FROM %1 WHERE %2 AND (%3 < ? OR (%3 = ? AND %4 < ?))")
                             .arg(m_source.table, where, orderKey(), m_source.keyColumn);
-    return queryValue(sql, values + QVariantList{key, key, code}).toInt();
+    return queryValue(m_context, sql, values + QVariantList{key, key, code}).toInt();
 }

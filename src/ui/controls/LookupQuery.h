@@ -1,10 +1,12 @@
 #pragma once
 // The statements behind the lookup fields and the picker. Table and column names come only
 // from the LookupSource; codes, the extra condition's values and the search text are bound.
-// Lists run in Persian alphabetical order of the title and are read a page at a time.
+// Lists run in Persian alphabetical order of the title and are read a page at a time. Each
+// runs on the connection of its context, the main one unless a caller names another.
 
 #include "LookupSource.h"
 #include "Session.h"
+#include "SqlContext.h"
 
 #include <QList>
 #include <QString>
@@ -13,19 +15,22 @@
 class Recordset;
 
 // Title of the row with `code` (Empty when there is none, its title is Null, or code <= 0).
-QVariant lookupTitle(const LookupSource &source, qint64 code);
+QVariant lookupTitle(const LookupSource &source, qint64 code, const SqlContext &ctx = SqlContext::main());
 
 // Whether another row than `exceptCode` already holds `code`.
-bool lookupCodeTaken(const LookupSource &source, qint64 code, qint64 exceptCode);
+bool lookupCodeTaken(const LookupSource &source, qint64 code, qint64 exceptCode,
+                     const SqlContext &ctx = SqlContext::main());
 
 // The next free code of the table (1 when it is empty).
-qint64 lookupNextCode(const LookupSource &source);
+qint64 lookupNextCode(const LookupSource &source, const SqlContext &ctx = SqlContext::main());
 
 // The editable row with `code` (none matches for code <= 0, so a new row can be added).
-bool lookupOpenRow(const LookupSource &source, qint64 code, Recordset &rs);
+bool lookupOpenRow(const LookupSource &source, qint64 code, Recordset &rs,
+                   const SqlContext &ctx = SqlContext::main());
 
 // Asks the delete question naming `title`, then deletes the row with `code`.
-bool lookupDelete(const LookupSource &source, qint64 code, const QString &title);
+bool lookupDelete(const LookupSource &source, qint64 code, const QString &title,
+                  const SqlContext &ctx = SqlContext::main());
 
 // A search condition on `column` that folds Arabic and Persian yeh and kaf and the three
 // kinds of digits, and treats every other character of `text` literally. The condition
@@ -41,9 +46,10 @@ public:
         QString title;
     };
 
-    explicit LookupQuery(const LookupSource &source);
+    explicit LookupQuery(const LookupSource &source, const SqlContext &ctx = SqlContext::main());
 
     const LookupSource &source() const { return m_source; }
+    const SqlContext &context() const { return m_context; }
     QString search() const { return m_search; }
     void setSearch(const QString &text) { m_search = text; }
 
@@ -65,5 +71,6 @@ private:
     bool read(const QString &sql, const QVariantList &values, QList<Row> *rows) const;
 
     LookupSource m_source;
+    SqlContext m_context;
     QString m_search;
 };

@@ -1,8 +1,8 @@
 #include "RecordLookupField.h"
 
-#include "Connection.h"
 #include "FormFramework.h"
 #include "LookupQuery.h"
+#include "SqlContext.h"
 
 RecordLookupField::RecordLookupField(QWidget *parent) : LookupField(parent)
 {
@@ -21,7 +21,7 @@ LookupSource RecordLookupField::source() const
 
 QVariant RecordLookupField::findTitle(qint64 code) const
 {
-    return mainDatabase().isOpen() ? lookupTitle(source(), code) : QVariant();
+    return SqlContext::main().isOpen() ? lookupTitle(source(), code) : QVariant();
 }
 
 qint64 RecordLookupField::showList()

@@ -1,9 +1,9 @@
 #include "TableLookupField.h"
 
-#include "Connection.h"
 #include "LookupPickerDialog.h"
 #include "LookupQuery.h"
 #include "Session.h"
+#include "SqlContext.h"
 
 TableLookupField::TableLookupField(QWidget *parent) : LookupField(parent)
 {
@@ -23,7 +23,7 @@ LookupSource TableLookupField::source() const
 
 bool TableLookupField::connected() const
 {
-    return m_con.compare(QLatin1String("CON"), Qt::CaseInsensitive) == 0 && mainDatabase().isOpen();
+    return m_con.compare(QLatin1String("CON"), Qt::CaseInsensitive) == 0 && SqlContext::main().isOpen();
 }
 
 QVariant TableLookupField::findTitle(qint64 code) const

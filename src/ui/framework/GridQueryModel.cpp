@@ -1,6 +1,5 @@
 #include "GridQueryModel.h"
 
-#include "Connection.h"
 #include "DataAccess.h"
 #include "Dialect.h"
 #include "ErrorReporter.h"
@@ -239,7 +238,7 @@ struct Windows
 // key (column 1 of the result) breaks ties. PostgreSQL's scans of large tables need not
 // start at the same place twice, so there a statement without an order gets the key's.
 // Then the statement as written.
-QList<Windows> windowForms(const SqlShape &s)
+QList<Windows> windowForms(const SqlShape &s, Engine engine)
 {
     if (!s.windowable)
         return {};
@@ -252,7 +251,7 @@ QList<Windows> windowForms(const SqlShape &s)
         forms.append(
             {s.body + QStringLiteral(", 1"),
              backward.isEmpty() ? QString() : s.body.left(s.orderList) + QLatin1Char(' ') + backward});
-    } else if (Session::engine == Engine::Psql) {
+    } else if (engine == Engine::Psql) {
         forms.append({s.body + QStringLiteral("\nORDER BY 1"), s.body + QStringLiteral("\nORDER BY 1 DESC")});
     }
     forms.append({s.body, {}});
@@ -267,12 +266,12 @@ QString countStatement(const SqlShape &s)
            QStringLiteral("\n) AS msh_count");
 }
 
-void report(const QSqlError &e)
+void report(const Dialect &dialect, const QSqlError &e)
 {
     reportFailure(Session::activeForm,
                   e.nativeErrorCode().isEmpty() ? QStringLiteral("0") : e.nativeErrorCode(),
                   e.text().trimmed().isEmpty() ? QStringLiteral("Database connection is not open") : e.text(),
-                  QStringLiteral("MDL_MSH_Fill"), currentDialect().classify(e, SqlOp::Select, false));
+                  QStringLiteral("MDL_MSH_Fill"), dialect.classify(e, SqlOp::Select, false));
 }
 
 } // namespace
@@ -282,9 +281,9 @@ GridQueryModel::GridQueryModel(QObject *parent) : QAbstractTableModel(parent) {}
 bool GridQueryModel::readWindow(const QString &pageSql, qint64 limit, qint64 offset, Rows *rows,
                                 QStringList *headers, QSqlError *error) const
 {
-    QSqlQuery q(mainDatabase());
+    QSqlQuery q(m_context.database());
     // SQLite steps row by row when nothing is cached; PostgreSQL reads a window in one reply.
-    q.setForwardOnly(Session::engine == Engine::Sqlite);
+    q.setForwardOnly(m_context.dialect().engine() == Engine::Sqlite);
     const QString sql = pageSql + QStringLiteral("\nLIMIT ") + QString::number(limit) +
                         QStringLiteral(" OFFSET ") + QString::number(offset);
     if (!execBound(q, sql, m_values)) {
@@ -311,13 +310,16 @@ bool GridQueryModel::readWindow(const QString &pageSql, qint64 limit, qint64 off
     return true;
 }
 
-bool GridQueryModel::setQuery(const QString &sql, const QVariantList &values, const Format &format)
+bool GridQueryModel::setQuery(const QString &sql, const QVariantList &values, const Format &format,
+                              const SqlContext &ctx)
 {
     BusyPointer busy;
     const SqlShape shape = analyse(sql);
     const QVariantList previousValues = m_values;
+    const SqlContext previousContext = m_context;
     m_values = values;
-    for (const Windows &form : windowForms(shape)) {
+    m_context = ctx;
+    for (const Windows &form : windowForms(shape, ctx.dialect().engine())) {
         Rows first;
         QStringList headers;
         QSqlError error;
@@ -345,8 +347,9 @@ bool GridQueryModel::setQuery(const QString &sql, const QVariantList &values, co
 
     // Statements that cannot be cut into windows are read whole, as every other read is.
     Recordset rs;
-    if (!openRecordset(rs, sql, values)) {
+    if (!openRecordset(ctx, rs, sql, values)) {
         m_values = previousValues;
+        m_context = previousContext;
         return false;
     }
     beginResetModel();
@@ -404,7 +407,7 @@ void GridQueryModel::fetchAll()
         return;
     m_complete = true;
     BusyPointer busy;
-    QSqlQuery q(mainDatabase());
+    QSqlQuery q(m_context.database());
     if (!execBound(q, m_countSql, m_values) || !q.next()) {
         reportLater(q.lastError());
         return;
@@ -467,7 +470,8 @@ void GridQueryModel::reportLater(const QSqlError &error) const
     if (m_failed)
         return;
     m_failed = true;
-    QTimer::singleShot(0, const_cast<GridQueryModel *>(this), [error] { report(error); });
+    const Dialect *dialect = &m_context.dialect();
+    QTimer::singleShot(0, const_cast<GridQueryModel *>(this), [dialect, error] { report(*dialect, error); });
 }
 
 QVariant GridQueryModel::value(int row, int column) const

@@ -9,6 +9,8 @@
 // however far the user scrolls. The last column is the row number "رديف", computed here
 // rather than read.
 
+#include "SqlContext.h"
+
 #include <QAbstractTableModel>
 #include <QFont>
 #include <QHash>
@@ -33,9 +35,11 @@ public:
 
     explicit GridQueryModel(QObject *parent = nullptr);
 
-    // Runs `sql` for its first window. False when it cannot be opened: the failure is
-    // reported once and the model keeps what it showed.
-    bool setQuery(const QString &sql, const QVariantList &values, const Format &format);
+    // Runs `sql` on the connection of `ctx` for its first window; later windows are read on
+    // the same connection. False when it cannot be opened: the failure is reported once and
+    // the model keeps what it showed.
+    bool setQuery(const QString &sql, const QVariantList &values, const Format &format,
+                  const SqlContext &ctx = SqlContext::main());
     const Format &format() const { return m_format; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -72,6 +76,7 @@ private:
     const QVariantList *row(int row) const;
     void reportLater(const QSqlError &error) const;
 
+    SqlContext m_context = SqlContext::main();
     QString m_pageSql;             // the statement the windows are cut from
     mutable QString m_backwardSql; // the same in the opposite order (empty: none)
     QString m_countSql;            // counts its rows

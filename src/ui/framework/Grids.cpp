@@ -56,7 +56,7 @@ GridQueryModel *gridModel(QTableView *grid)
 }
 
 bool fillGrid(QTableView *grid, const QString &sql, const QVariantList &values, bool alternate, int amount1,
-              int amount2, int tableFontColumns, bool greyLast)
+              int amount2, int tableFontColumns, bool greyLast, const SqlContext &ctx)
 {
     if (!grid)
         return false;
@@ -72,7 +72,7 @@ bool fillGrid(QTableView *grid, const QString &sql, const QVariantList &values, 
     const bool fresh = !model;
     if (fresh)
         model = new GridQueryModel(grid);
-    if (!model->setQuery(sql, values, format)) {
+    if (!model->setQuery(sql, values, format, ctx)) {
         if (fresh)
             delete model;
         return false;

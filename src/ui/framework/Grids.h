@@ -8,6 +8,8 @@
 // reader starts. Header texts are the query's column aliases. Rows are read as the grid
 // scrolls (GridQueryModel), never all at once.
 
+#include "SqlContext.h"
+
 #include <QFont>
 #include <QString>
 #include <QVariant>
@@ -21,10 +23,10 @@ class QTableView;
 // when `alternate`; the column `amount1` as "###,###,###,##0" in blue with the table font,
 // `amount2` the same in red (the same column twice: dark red; -1: none); the last
 // `tableFontColumns` columns in the table font; the header of the row-number column grey,
-// and with `greyLast` the whole column. False when the query cannot be opened (already
-// reported); the grid then keeps what it showed.
+// and with `greyLast` the whole column; read on the connection of `ctx`. False when the
+// query cannot be opened (already reported); the grid then keeps what it showed.
 bool fillGrid(QTableView *grid, const QString &sql, const QVariantList &values, bool alternate, int amount1,
-              int amount2, int tableFontColumns, bool greyLast);
+              int amount2, int tableFontColumns, bool greyLast, const SqlContext &ctx = SqlContext::main());
 
 // The print preview of `grid` after the report right: header Session::companyName and the caption
 // (the grid's window's caption when empty), footer "صفحه [page] از [pages]" and

@@ -151,7 +151,7 @@ void tst_lookup::cleanupTestCase()
 
 bool tst_lookup::useEngine(const QString &engine, QString *why)
 {
-    if (engine == m_engine && mainDatabase().isOpen())
+    if (engine == m_engine && SqlContext::main().database().isOpen())
         return true;
     m_engine.clear();
     if (!m_databases.contains(engine)) {

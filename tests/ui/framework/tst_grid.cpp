@@ -41,7 +41,7 @@ bool makeTable(int rows)
                                     "Amount BIGINT, Amount2 BIGINT)")))
         return false;
     const QString n = QString::number(rows);
-    if (Session::engine == Engine::Psql)
+    if (SqlContext::main().dialect().engine() == Engine::Psql)
         return execCommand(QStringLiteral("INSERT INTO Grid_T SELECT g, 'نام ' || g, g * 1000, -g "
                                           "FROM generate_series(1, %1) g")
                                .arg(n));
