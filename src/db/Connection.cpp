@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QUuid>
 
@@ -44,6 +43,18 @@ bool driverPresent(const Dialect &dialect, QObject *form, const QString &procedu
     reportFailure(form, QStringLiteral("429"),
                   QStringLiteral("Qt SQL driver %1 is not installed").arg(driver), procedure,
                   FailureKind::MissingComponent);
+    return false;
+}
+
+// A PostgreSQL database name goes into CREATE and DROP DATABASE as text: anything but a
+// plain identifier is refused before any connection is made. SQLite names a file instead.
+bool databaseNameAccepted(const ConnectionSettings &settings, const QString &procedure)
+{
+    if (settings.engine != Engine::Psql || isPlainIdentifier(settings.databaseName))
+        return true;
+    reportFailure(nullptr, QStringLiteral("5"),
+                  QStringLiteral("Database name is not a plain identifier: %1").arg(settings.databaseName),
+                  procedure, FailureKind::BadDatabaseName);
     return false;
 }
 
@@ -144,7 +155,8 @@ bool openConnection(const QString &connectionName, const ConnectionSettings &set
 {
     BusyPointer busy;
     const Dialect &d = dialect(settings.engine);
-    if (!driverPresent(d, nullptr, QStringLiteral("MDL_Open_Connection")))
+    if (!databaseNameAccepted(settings, QStringLiteral("MDL_Open_Connection")) ||
+        !driverPresent(d, nullptr, QStringLiteral("MDL_Open_Connection")))
         return false;
     QSqlDatabase db = QSqlDatabase::contains(connectionName)
                           ? QSqlDatabase::database(connectionName, false)
@@ -204,6 +216,8 @@ bool createDatabase(const ConnectionSettings &settings)
 {
     BusyPointer busy;
     const QString procedure = QStringLiteral("MDL_Atach_DataBase");
+    if (!databaseNameAccepted(settings, procedure))
+        return false;
     const Dialect &d = dialect(settings.engine);
     QString failure;
     QString number = settings.engine == Engine::Psql ? QStringLiteral("58000") : QStringLiteral("14");
@@ -243,8 +257,8 @@ bool createDatabase(const ConnectionSettings &settings)
                 number = errorNumber(admin.db.lastError(), settings.engine);
             } else {
                 QSqlQuery q(admin.db);
-                const QString name =
-                    admin.db.driver()->escapeIdentifier(settings.databaseName, QSqlDriver::TableName);
+                const QString name = SqlContext(admin.name, settings.engine)
+                                         .quoteName(settings.databaseName, SqlContext::NameCase::Exact);
                 // ICU's Persian order makes every ORDER BY on a title sort as a clerk expects.
                 const QString create =
                     QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
@@ -271,9 +285,10 @@ bool createDatabase(const ConnectionSettings &settings)
                 TempConnection admin(d.driverName());
                 configurePsql(admin.db, QStringLiteral("postgres"), settings);
                 if (admin.db.open())
-                    QSqlQuery(admin.db).exec(QStringLiteral("DROP DATABASE IF EXISTS %1")
-                                                 .arg(admin.db.driver()->escapeIdentifier(
-                                                     settings.databaseName, QSqlDriver::TableName)));
+                    QSqlQuery(admin.db).exec(
+                        QStringLiteral("DROP DATABASE IF EXISTS %1")
+                            .arg(SqlContext(admin.name, settings.engine)
+                                     .quoteName(settings.databaseName, SqlContext::NameCase::Exact)));
             }
         }
     }

@@ -72,6 +72,13 @@ void report(const SqlContext &ctx, QObject *form, const QSqlError &e, const QStr
                   procedure, kind);
 }
 
+// A name that failed isPlainIdentifier is the caller's mistake: no statement ran.
+void reportBadName(const QString &name, const QString &procedure)
+{
+    reportFailure(Session::activeForm, QStringLiteral("5"),
+                  QStringLiteral("Not a plain SQL name: %1").arg(name), procedure);
+}
+
 QString tableOfSelect(const QString &sql)
 {
     static const QRegularExpression re(QStringLiteral("\\bfrom\\s+([A-Za-z_][A-Za-z0-9_]*)"),
@@ -86,8 +93,21 @@ bool saveRow(Recordset &rs, int index, QSqlError *sqlError, QString *error, QStr
              bool *changesKey)
 {
     Recordset::Row &row = rs.m_rows[index];
-    QSqlDatabase db = rs.m_context.database();
-    const bool pg = rs.m_context.dialect().engine() == Engine::Psql;
+    const SqlContext &ctx = rs.m_context;
+    QSqlDatabase db = ctx.database();
+    const bool pg = ctx.dialect().engine() == Engine::Psql;
+    // Every name is checked and quoted before it goes into the text.
+    bool namesOk = true;
+    auto quoted = [&](const QString &name) {
+        const QString q = ctx.quoteName(name);
+        if (q.isEmpty() && namesOk) {
+            namesOk = false;
+            *error = QStringLiteral("name");
+            *failedSql = name;
+        }
+        return q;
+    };
+    const QString table = quoted(rs.m_table);
     QStringList cols;
     QVariantList values;
     for (int i = 0; i < row.values.count(); ++i) {
@@ -96,14 +116,17 @@ bool saveRow(Recordset &rs, int index, QSqlError *sqlError, QString *error, QStr
             values << row.values.value(i);
         }
     }
+    QStringList quotedCols;
+    for (const QString &c : cols)
+        quotedCols << quoted(c);
     QSqlQuery q(db);
     QString sql;
     if (row.isNew) {
         if (cols.isEmpty())
-            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(rs.m_table);
+            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
         else
             sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(rs.m_table, cols.join(QLatin1Char(',')),
+                      .arg(table, quotedCols.join(QLatin1Char(',')),
                            QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(',')));
         if (pg)
             sql += QStringLiteral(" RETURNING *");
@@ -111,25 +134,27 @@ bool saveRow(Recordset &rs, int index, QSqlError *sqlError, QString *error, QStr
         if (cols.isEmpty())
             return true;
         QStringList sets, where;
-        for (const QString &c : cols)
+        for (const QString &c : std::as_const(quotedCols))
             sets << c + QStringLiteral(" = ?");
         const QStringList keys = rs.m_keyColumns;
         for (const QString &k : keys) {
             const QVariant v = row.original.value(k);
             if (v.isNull()) {
-                where << k + QStringLiteral(" IS NULL");
+                where << quoted(k) + QStringLiteral(" IS NULL");
             } else {
-                where << k + QStringLiteral(" = ?");
+                where << quoted(k) + QStringLiteral(" = ?");
                 values << v;
             }
         }
         sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                  .arg(rs.m_table, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
+                  .arg(table, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
         for (const QString &c : cols)
             for (const QString &k : keys)
                 if (c.compare(k, Qt::CaseInsensitive) == 0)
                     *changesKey = true;
     }
+    if (!namesOk)
+        return false;
     *failedSql = sql;
     if (!execBound(q, sql, values)) {
         *error = QStringLiteral("sql");
@@ -147,7 +172,7 @@ bool saveRow(Recordset &rs, int index, QSqlError *sqlError, QString *error, QStr
         if (pg)
             have = q.next();
         else
-            have = execBound(back, QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(rs.m_table),
+            have = execBound(back, QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(table),
                              {q.lastInsertId()}) &&
                    back.next();
         const QSqlRecord stored = pg ? q.record() : back.record();
@@ -230,7 +255,9 @@ bool saveRecordset(Recordset &rs, int mode)
     }
     if (ok)
         return true;
-    if (error == QLatin1String("row changed"))
+    if (error == QLatin1String("name"))
+        reportBadName(sql, QStringLiteral("MDL_Update_Recordset"));
+    else if (error == QLatin1String("row changed"))
         reportFailure(nullptr, QStringLiteral("0"),
                       QStringLiteral("Row not found for update: changed or deleted by another workstation"),
                       QStringLiteral("MDL_Update_Recordset"));
@@ -297,7 +324,12 @@ bool execCommand(const SqlContext &ctx, const QString &sql, const QVariantList &
 QVariant nextKey(const SqlContext &ctx, const QString &keyColumn, const QString &table,
                  const QVariant &defaultValue, const QString &where, const QVariantList &values)
 {
-    QString sql = QStringLiteral("SELECT NewCode(Max(%1)) FROM %2").arg(keyColumn, table);
+    const QString column = ctx.quoteName(keyColumn), from = ctx.quoteName(table);
+    if (column.isEmpty() || from.isEmpty()) {
+        reportBadName(column.isEmpty() ? keyColumn : table, QStringLiteral("MDL_Max_Data"));
+        return defaultValue;
+    }
+    QString sql = QStringLiteral("SELECT NewCode(Max(%1)) FROM %2").arg(column, from);
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
     const QVariant v = queryValue(ctx, sql, values);

@@ -137,6 +137,8 @@ public:
                                          nullptr);
         rc |=
             sqlite3_create_collation_v2(h, "PERSIAN", SQLITE_UTF16_ALIGNED, nullptr, persianCompare, nullptr);
+        // A quoted name that names no column must fail, not turn into a string literal.
+        rc |= sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
         if (rc != SQLITE_OK) {
             if (error)
                 *error = QString::fromUtf8(sqlite3_errmsg(h));
@@ -204,6 +206,8 @@ public:
     {
         return QStringLiteral("strftime('%Y-%m-%dT%H:%M:%f','now','localtime')");
     }
+    // SQLite compares names without regard to case and keeps them as written.
+    QString foldBareName(const QString &name) const override { return name; }
 
 private:
     static bool objectExists(const QSqlDatabase &db, const QString &type, const QString &name)
@@ -294,6 +298,7 @@ public:
             {table, column});
     }
     QString nowExpression() const override { return QStringLiteral("LOCALTIMESTAMP"); }
+    QString foldBareName(const QString &name) const override { return name.toLower(); }
 
     static QString psqlFunctionFold()
     {

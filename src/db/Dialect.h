@@ -37,6 +37,9 @@ public:
 
     // Current date and time expression of the engine, for statements that stamp rows.
     virtual QString nowExpression() const = 0;
+
+    // The letters the engine keeps for a table or column name written without quotes.
+    virtual QString foldBareName(const QString &name) const = 0;
 };
 
 const Dialect &dialect(Engine engine);

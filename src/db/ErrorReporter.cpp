@@ -173,6 +173,9 @@ void report(QObject *form, const QString &number, const QString &description, co
     case FailureKind::DatabaseMissing:
         say(Sentence::DatabaseMissing, caption);
         return;
+    case FailureKind::BadDatabaseName:
+        say(Sentence::BadDatabaseName, caption);
+        return;
     case FailureKind::ConnectionFailed:
         logError(form, number, description, procedure);
         messageBox(Sentence::NoConnection, 4, QStringLiteral("خطا"));

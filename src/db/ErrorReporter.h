@@ -15,6 +15,7 @@ enum class FailureKind {
     ConnectionFailed, // the server could not be reached or refused the login
     ConnectionLost,   // the connection broke while working
     MissingComponent, // a part of the installation is missing (a driver plugin, say)
+    BadDatabaseName,  // a database name that may not go into SQL text
 };
 
 // The sentences the user sees for the everyday failures.
@@ -30,6 +31,9 @@ inline const QString NoConnection = QStringLiteral(
     "ارتباط با سرور بانك اطلاعاتي برقرار نشد؛ نام سرور، نام كاربر و كلمه عبور را بررسي نمائيد");
 inline const QString ConnectionLost =
     QStringLiteral("ارتباط با سرور بانك اطلاعاتي قطع شد؛ لطفا شبكه و سرور را بررسي نمائيد");
+inline const QString BadDatabaseName =
+    QStringLiteral("نام بانك اطلاعاتي معتبر نيست؛ نام فقط از حروف لاتين، رقم و _ ساخته مي شود و با رقم "
+                   "شروع نمي شود");
 } // namespace Sentence
 
 // The most recent failure (the restore window shows it).

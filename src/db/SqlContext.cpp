@@ -2,6 +2,15 @@
 
 #include "Session.h"
 
+#include <QRegularExpression>
+#include <QSqlDriver>
+
+bool isPlainIdentifier(const QString &name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return plain.match(name).hasMatch();
+}
+
 SqlContext::SqlContext(const QString &connectionName, Engine engine)
     : m_name(connectionName), m_dialect(&::dialect(engine))
 {
@@ -20,4 +29,12 @@ QSqlDatabase SqlContext::database() const
 bool SqlContext::isOpen() const
 {
     return QSqlDatabase::contains(m_name) && database().isOpen();
+}
+
+QString SqlContext::quoteName(const QString &name, NameCase nameCase) const
+{
+    if (!isPlainIdentifier(name))
+        return {};
+    const QString stored = nameCase == NameCase::Exact ? name : m_dialect->foldBareName(name);
+    return database().driver()->escapeIdentifier(stored, QSqlDriver::TableName);
 }

@@ -11,6 +11,11 @@
 // Qt's name of the program's main connection.
 inline const QString MainConnectionName = QStringLiteral("DB_Con");
 
+// The one test of a name (table, column, database) before it goes into SQL text: a plain
+// identifier, ^[A-Za-z_][A-Za-z0-9_]*$. Quoting alone is no guard: the drivers return a
+// name that already begins or ends with a double quote unchanged.
+bool isPlainIdentifier(const QString &name);
+
 class SqlContext
 {
 public:
@@ -26,6 +31,16 @@ public:
     const Dialect &dialect() const { return *m_dialect; }
     QString connectionName() const { return m_name; }
     bool isOpen() const;
+
+    enum class NameCase {
+        AsCreated, // tables and columns: as the engine keeps a name written without quotes
+        Exact,     // a database name: as the connection settings spell it
+    };
+    // `name` quoted by the connection's driver when isPlainIdentifier, otherwise empty: the
+    // caller reports it and builds no statement. Tables and columns are folded as the engine
+    // folds bare names (PostgreSQL: lower case), so the quoted name finds what the schema
+    // created without quotes.
+    QString quoteName(const QString &name, NameCase nameCase = NameCase::AsCreated) const;
 
 private:
     QString m_name;

@@ -1,5 +1,6 @@
 // Opening the shared connection, and creating the database when it is not there yet.
 #include "Connection.h"
+#include "DataAccess.h"
 #include "ErrorReporter.h"
 #include "Session.h"
 #include "SqlContext.h"
@@ -7,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSqlQuery>
 
 namespace {
@@ -16,6 +18,17 @@ bool openShared()
 {
     return openMainConnection(Session::databaseName, Session::serverName, Session::sqlUser,
                               Session::sqlPassword, QStringLiteral("\\"), Session::databaseName);
+}
+
+ConnectionSettings serverSettings(const QString &database)
+{
+    ConnectionSettings s;
+    s.engine = Engine::Psql;
+    s.databaseName = database;
+    s.serverName = Session::serverName;
+    s.user = Session::sqlUser;
+    s.password = Session::sqlPassword;
+    return s;
 }
 
 int attachedMessages(const MessageRecorder &r)
@@ -97,6 +110,55 @@ private slots:
         r.clear();
         QVERIFY(openShared());
         QCOMPARE(attachedMessages(r), 1);
+    }
+
+    // The database name is written into CREATE and DROP DATABASE (a restore takes it from the
+    // command line): anything but a plain identifier is refused with a sentence, before any
+    // statement, and no database is created or dropped.
+    void badDatabaseNameCreatesAndDropsNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("quoted, options after") << QStringLiteral("\"velor_injected\" OWNER pg_monitor --\"");
+        QTest::newRow("quote at the end") << QStringLiteral("velor_canary\"");
+        QTest::newRow("semicolon") << QStringLiteral("velor_x;DROP DATABASE velor_canary");
+        QTest::newRow("space") << QStringLiteral("velor canary");
+        QTest::newRow("comment") << QStringLiteral("velor_x--");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("leading digit") << QStringLiteral("1velor");
+    }
+    void badDatabaseNameCreatesAndDropsNothing()
+    {
+        QFETCH(QString, name);
+        QString why;
+        REQUIRE(selectEngine(QStringLiteral("psql"), &why), why);
+        const QString adminName = QStringLiteral("bad_name_admin");
+        REQUIRE(openConnection(adminName, serverSettings(QStringLiteral("postgres"))),
+                QStringLiteral("no admin"));
+        const auto done = qScopeGuard([&adminName] {
+            closeConnection(adminName);
+            dropPsqlDatabase(QStringLiteral("velor_canary"));
+        });
+        const SqlContext admin(adminName, Engine::Psql);
+        QVERIFY(execCommand(admin, QStringLiteral("CREATE DATABASE velor_canary")));
+        const QString databases =
+            QStringLiteral("SELECT string_agg(datname, ',' ORDER BY datname) FROM pg_database");
+        const QString before = queryValue(admin, databases).toString();
+
+        Session::databaseName = name;
+        const int logged = logLines(QStringLiteral("Log.log")).size();
+        MessageRecorder r;
+        QVERIFY(!openShared());
+        QVERIFY(!createDatabase(serverSettings(name)));
+        QCOMPARE(r.messages.size(), 2);
+        for (const ShownMessage &m : std::as_const(r.messages))
+            QCOMPARE(m.prompt, Sentence::BadDatabaseName);
+        QCOMPARE(r.errorHeadlines.size(), 0);
+        const QStringList log = logLines(QStringLiteral("Log.log")).mid(logged);
+        QCOMPARE(log.size(), 2);
+        QVERIFY(log.at(0).contains(QStringLiteral("MDL_Open_Connection")));
+        QVERIFY(log.at(1).contains(QStringLiteral("MDL_Atach_DataBase")));
+        QCOMPARE(queryValue(admin, databases).toString(), before);
+        QVERIFY(before.split(QLatin1Char(',')).contains(QStringLiteral("velor_canary")));
     }
 
     void unreachableServerSaysSo()

@@ -106,6 +106,39 @@ private slots:
                  QStringLiteral("O'Brien'); DROP TABLE Ds_Mozo; --"));
     }
 
+    // Names go into SQL text only as plain identifiers: anything else is refused and reported
+    // before a statement runs.
+    void badNamesAreRefused_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        for (const char *e : {"sqlite", "psql"}) {
+            const QString en = QString::fromLatin1(e);
+            QTest::addRow("%s table with a statement", e)
+                << en << QStringLiteral("Ds_Mozo; DROP TABLE Ds_Mozo") << QStringLiteral("ID_D_Mozo");
+            QTest::addRow("%s quoted table", e)
+                << en << QStringLiteral("\"Ds_Mozo\"") << QStringLiteral("ID_D_Mozo");
+            QTest::addRow("%s column with a comment", e)
+                << en << QStringLiteral("Ds_Mozo") << QStringLiteral("ID_D_Mozo)) FROM Ds_Mozo --");
+        }
+    }
+    void badNamesAreRefused()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QString why;
+        REQUIRE(openTestDatabase(engine, &why), why);
+        QVERIFY(
+            execCommand(QStringLiteral("INSERT INTO Ds_Mozo (ID_D_Mozo, Name_D_Mozo) VALUES (5, 'پنج')")));
+        MessageRecorder r;
+        QCOMPARE(nextKey(column, table, 100).toInt(), 100);
+        QCOMPARE(r.errorHeadlines.size(), 1);
+        QVERIFY(r.errorDetails.constFirst().contains(QStringLiteral("MDL_Max_Data")));
+        QCOMPARE(queryValue(QStringLiteral("SELECT count(*) FROM Ds_Mozo")).toInt(), 1);
+    }
+
     void recordsetSavesOneRow_data() { addEngineRows(); }
     void recordsetSavesOneRow()
     {

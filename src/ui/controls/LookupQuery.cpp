@@ -63,10 +63,15 @@ QString searchPattern(const QString &text, Engine engine)
     return pattern;
 }
 
-bool checked(const LookupSource &source, const char *procedure)
+// The source's names as they go into SQL text: checked, then quoted for `ctx`.
+bool namesOf(const LookupSource &source, const SqlContext &ctx, const char *procedure,
+             LookupQuery::Names *names)
 {
-    if (source.isValid())
+    if (source.isValid()) {
+        *names = {ctx.quoteName(source.table), ctx.quoteName(source.keyColumn),
+                  ctx.quoteName(source.titleColumn)};
         return true;
+    }
     reportFailure(Session::activeForm, QStringLiteral("0"),
                   QStringLiteral("Lookup source is not plain names with matching values: %1.%2/%3")
                       .arg(source.table, source.keyColumn, source.titleColumn),
@@ -78,49 +83,53 @@ bool checked(const LookupSource &source, const char *procedure)
 
 QVariant lookupTitle(const LookupSource &source, qint64 code, const SqlContext &ctx)
 {
-    if (code <= 0 || !checked(source, "lookupTitle"))
+    LookupQuery::Names n;
+    if (code <= 0 || !namesOf(source, ctx, "lookupTitle", &n))
         return {};
-    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                            .arg(source.titleColumn, source.table, source.keyColumn) +
-                        source.extraCondition;
+    const QString sql =
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(n.title, n.table, n.key) + source.extraCondition;
     return queryValue(ctx, sql, QVariantList{code} + source.extraValues);
 }
 
 bool lookupCodeTaken(const LookupSource &source, qint64 code, qint64 exceptCode, const SqlContext &ctx)
 {
-    if (!checked(source, "lookupCodeTaken"))
+    LookupQuery::Names n;
+    if (!namesOf(source, ctx, "lookupCodeTaken", &n))
         return false;
-    const QString sql = QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ? AND %2 <> ?")
-                            .arg(source.table, source.keyColumn) +
-                        source.extraCondition;
+    const QString sql =
+        QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ? AND %2 <> ?").arg(n.table, n.key) +
+        source.extraCondition;
     return queryValue(ctx, sql, QVariantList{code, exceptCode} + source.extraValues).toLongLong() > 0;
 }
 
 qint64 lookupNextCode(const LookupSource &source, const SqlContext &ctx)
 {
-    if (!checked(source, "lookupNextCode"))
+    LookupQuery::Names n;
+    if (!namesOf(source, ctx, "lookupNextCode", &n))
         return 1;
     return nextKey(ctx, source.keyColumn, source.table, 1,
-                   source.keyColumn + QStringLiteral(" > 0") + source.extraCondition, source.extraValues)
+                   n.key + QStringLiteral(" > 0") + source.extraCondition, source.extraValues)
         .toLongLong();
 }
 
 bool lookupOpenRow(const LookupSource &source, qint64 code, Recordset &rs, const SqlContext &ctx)
 {
-    if (!checked(source, "lookupOpenRow"))
+    LookupQuery::Names n;
+    if (!namesOf(source, ctx, "lookupOpenRow", &n))
         return false;
-    const QString sql =
-        QStringLiteral("SELECT * FROM %1 WHERE %2 = ? AND %2 > 0").arg(source.table, source.keyColumn) +
-        source.extraCondition;
+    // The editable rows find their table by its bare name in the statement.
+    const QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2 = ? AND %2 > 0").arg(source.table, n.key) +
+                        source.extraCondition;
     return openRecordset(ctx, rs, sql, QVariantList{code} + source.extraValues, 1);
 }
 
 bool lookupDelete(const LookupSource &source, qint64 code, const QString &title, const SqlContext &ctx)
 {
-    if (!checked(source, "lookupDelete"))
+    LookupQuery::Names n;
+    if (!namesOf(source, ctx, "lookupDelete", &n))
         return false;
-    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(source.table, source.keyColumn) +
-                        source.extraCondition;
+    const QString sql =
+        QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(n.table, n.key) + source.extraCondition;
     return confirmAndDelete(ctx, title, sql, QVariantList{code} + source.extraValues);
 }
 
@@ -138,13 +147,12 @@ LookupQuery::LookupQuery(const LookupSource &source, const SqlContext &ctx) : m_
 {
 }
 
-QString LookupQuery::condition(QVariantList *values) const
+QString LookupQuery::condition(const Names &n, QVariantList *values) const
 {
-    QString where = m_source.keyColumn + QStringLiteral(" > 0") + m_source.extraCondition;
+    QString where = n.key + QStringLiteral(" > 0") + m_source.extraCondition;
     *values = m_source.extraValues;
     QVariant pattern;
-    const QString search =
-        titleSearchCondition(m_source.titleColumn, m_search, m_context.dialect().engine(), &pattern);
+    const QString search = titleSearchCondition(n.title, m_search, m_context.dialect().engine(), &pattern);
     if (!search.isEmpty()) {
         where += QStringLiteral(" AND ") + search;
         values->append(pattern);
@@ -152,11 +160,11 @@ QString LookupQuery::condition(QVariantList *values) const
     return where;
 }
 
-QString LookupQuery::orderKey() const
+QString LookupQuery::orderKey(const Names &n) const
 {
     // A missing title sorts as an empty one on both engines; SQLite needs the collation
     // named because COALESCE drops the column's own.
-    const QString key = QStringLiteral("COALESCE(%1, '')").arg(m_source.titleColumn);
+    const QString key = QStringLiteral("COALESCE(%1, '')").arg(n.title);
     return m_context.dialect().engine() == Engine::Psql ? key : key + QStringLiteral(" COLLATE PERSIAN");
 }
 
@@ -174,51 +182,54 @@ bool LookupQuery::read(const QString &sql, const QVariantList &values, QList<Row
 bool LookupQuery::fetch(int offset, int limit, QList<Row> *rows) const
 {
     rows->clear();
-    if (!checked(m_source, "LookupQuery::fetch"))
+    Names n;
+    if (!namesOf(m_source, m_context, "LookupQuery::fetch", &n))
         return false;
     QVariantList values;
-    const QString sql =
-        QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 ORDER BY %5, %1 LIMIT ? OFFSET ?")
-            .arg(m_source.keyColumn, m_source.titleColumn, m_source.table, condition(&values), orderKey());
+    const QString sql = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 ORDER BY %5, %1 LIMIT ? OFFSET ?")
+                            .arg(n.key, n.title, n.table, condition(n, &values), orderKey(n));
     return read(sql, values << limit << offset, rows);
 }
 
-QVariant LookupQuery::keyOf(qint64 code, const QString &where, const QVariantList &values) const
+QVariant LookupQuery::keyOf(const Names &n, qint64 code, const QString &where,
+                            const QVariantList &values) const
 {
     // Found through the table's key: no scan.
-    return queryValue(m_context,
-                      QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND %4 = ?")
-                          .arg(orderKey(), m_source.table, where, m_source.keyColumn),
-                      values + QVariantList{code});
+    return queryValue(
+        m_context,
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND %4 = ?").arg(orderKey(n), n.table, where, n.key),
+        values + QVariantList{code});
 }
 
 bool LookupQuery::fetchFrom(qint64 code, int limit, QList<Row> *rows) const
 {
     rows->clear();
-    if (code <= 0 || !checked(m_source, "LookupQuery::fetchFrom"))
+    Names n;
+    if (code <= 0 || !namesOf(m_source, m_context, "LookupQuery::fetchFrom", &n))
         return false;
     QVariantList values;
-    const QString where = condition(&values);
-    const QVariant key = keyOf(code, where, values);
+    const QString where = condition(n, &values);
+    const QVariant key = keyOf(n, code, where, values);
     if (!key.isValid())
         return true;
     const QString sql =
         QStringLiteral(
             "SELECT %1, %2 FROM %3 WHERE %4 AND (%5 > ? OR (%5 = ? AND %1 >= ?)) ORDER BY %5, %1 LIMIT ?")
-            .arg(m_source.keyColumn, m_source.titleColumn, m_source.table, where, orderKey());
+            .arg(n.key, n.title, n.table, where, orderKey(n));
     return read(sql, values << key << key << code << limit, rows);
 }
 
 int LookupQuery::positionOf(qint64 code) const
 {
-    if (code <= 0 || !checked(m_source, "LookupQuery::positionOf"))
+    Names n;
+    if (code <= 0 || !namesOf(m_source, m_context, "LookupQuery::positionOf", &n))
         return -1;
     QVariantList values;
-    const QString where = condition(&values);
-    const QVariant key = keyOf(code, where, values);
+    const QString where = condition(n, &values);
+    const QVariant key = keyOf(n, code, where, values);
     if (!key.isValid())
         return -1;
     const QString sql = QStringLiteral("SELECT count(*) FROM %1 WHERE %2 AND (%3 < ? OR (%3 = ? AND %4 < ?))")
-                            .arg(m_source.table, where, orderKey(), m_source.keyColumn);
+                            .arg(n.table, where, orderKey(n), n.key);
     return queryValue(m_context, sql, values + QVariantList{key, key, code}).toInt();
 }

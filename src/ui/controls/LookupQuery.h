@@ -63,11 +63,17 @@ public:
     // List position of the row with `code` under the current search; -1 when it is not listed.
     int positionOf(qint64 code) const;
 
+    // The source's table, key and title as they go into SQL text (checked and quoted).
+    struct Names
+    {
+        QString table, key, title;
+    };
+
 private:
-    QString condition(QVariantList *values) const;
-    QString orderKey() const;
+    QString condition(const Names &n, QVariantList *values) const;
+    QString orderKey(const Names &n) const;
     // The sort key of the listed row with `code`; Empty when it is not listed.
-    QVariant keyOf(qint64 code, const QString &where, const QVariantList &values) const;
+    QVariant keyOf(const Names &n, qint64 code, const QString &where, const QVariantList &values) const;
     bool read(const QString &sql, const QVariantList &values, QList<Row> *rows) const;
 
     LookupSource m_source;
