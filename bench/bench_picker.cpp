@@ -20,7 +20,7 @@
 namespace {
 
 const LookupSource Mozo{
-    QStringLiteral("Ds_Mozo"), QStringLiteral("ID_D_Mozo"), QStringLiteral("Name_D_Mozo"), {}, {}};
+    QStringLiteral("Ds_Mozo"), QStringLiteral("ID_D_Mozo"), QStringLiteral("Name_D_Mozo"), {}};
 
 // Titles of two to four words; a share is typed with the Arabic forms of yeh and kaf.
 QString title(QRandomGenerator &random)

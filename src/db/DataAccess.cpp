@@ -281,6 +281,23 @@ bool confirmAndDelete(const SqlContext &ctx, const QString &name, const QString 
     return true;
 }
 
+bool confirmAndDeleteRows(const SqlContext &ctx, const QString &name, const QString &table,
+                          const SqlConditions &conditions)
+{
+    const QString from = ctx.quoteName(table);
+    QString where, bad;
+    QVariantList values;
+    if (from.isEmpty() || conditions.isEmpty() ||
+        !conditionText(ctx, conditions, SqlJoin::All, &where, &values, &bad)) {
+        reportBadName(from.isEmpty()         ? table
+                      : conditions.isEmpty() ? QStringLiteral("(no condition)")
+                                             : bad,
+                      QStringLiteral("MDL_Delete_Recordset"));
+        return false;
+    }
+    return confirmAndDelete(ctx, name, QStringLiteral("DELETE FROM %1 WHERE %2").arg(from, where), values);
+}
+
 QVariant queryValue(const SqlContext &ctx, const QString &sql, const QVariantList &values)
 {
     Recordset rs;
@@ -322,11 +339,17 @@ bool execCommand(const SqlContext &ctx, const QString &sql, const QVariantList &
 }
 
 QVariant nextKey(const SqlContext &ctx, const QString &keyColumn, const QString &table,
-                 const QVariant &defaultValue, const QString &where, const QVariantList &values)
+                 const QVariant &defaultValue, const SqlConditions &conditions)
 {
     const QString column = ctx.quoteName(keyColumn), from = ctx.quoteName(table);
-    if (column.isEmpty() || from.isEmpty()) {
-        reportBadName(column.isEmpty() ? keyColumn : table, QStringLiteral("MDL_Max_Data"));
+    QString where, bad;
+    QVariantList values;
+    if (column.isEmpty() || from.isEmpty() ||
+        !conditionText(ctx, conditions, SqlJoin::All, &where, &values, &bad)) {
+        reportBadName(column.isEmpty() ? keyColumn
+                      : from.isEmpty() ? table
+                                       : bad,
+                      QStringLiteral("MDL_Max_Data"));
         return defaultValue;
     }
     QString sql = QStringLiteral("SELECT NewCode(Max(%1)) FROM %2").arg(column, from);

@@ -6,6 +6,7 @@
 // Each helper takes its context first; the forms without one run on the main connection.
 
 #include "Recordset.h"
+#include "SqlCondition.h"
 #include "SqlContext.h"
 
 #include <QString>
@@ -28,6 +29,15 @@ bool confirmAndDelete(const SqlContext &ctx, const QString &name, const QString 
 inline bool confirmAndDelete(const QString &name, const QString &sql, const QVariantList &values = {})
 {
     return confirmAndDelete(SqlContext::main(), name, sql, values);
+}
+
+// The same question, then deletes the rows of `table` that meet every condition. At least
+// one condition is needed: a whole table is never emptied this way.
+bool confirmAndDeleteRows(const SqlContext &ctx, const QString &name, const QString &table,
+                          const SqlConditions &conditions);
+inline bool confirmAndDeleteRows(const QString &name, const QString &table, const SqlConditions &conditions)
+{
+    return confirmAndDeleteRows(SqlContext::main(), name, table, conditions);
 }
 
 // Mode 0 saves the current row; mode 1 saves every changed row in one transaction.
@@ -59,15 +69,14 @@ inline bool execCommand(const QString &sql, const QVariantList &values = {})
     return execCommand(SqlContext::main(), sql, values);
 }
 
-// The next code for `keyColumn` of `table` (NewCode over the maximum); the default when
-// that is Empty, 0 or 1. `where` is an optional condition with its own placeholders.
+// The next code for `keyColumn` of `table` (NewCode over the maximum of the rows that meet
+// every condition); the default when that is Empty, 0 or 1.
 QVariant nextKey(const SqlContext &ctx, const QString &keyColumn, const QString &table,
-                 const QVariant &defaultValue, const QString &where = QString(),
-                 const QVariantList &values = {});
+                 const QVariant &defaultValue, const SqlConditions &conditions = {});
 inline QVariant nextKey(const QString &keyColumn, const QString &table, const QVariant &defaultValue,
-                        const QString &where = QString(), const QVariantList &values = {})
+                        const SqlConditions &conditions = {})
 {
-    return nextKey(SqlContext::main(), keyColumn, table, defaultValue, where, values);
+    return nextKey(SqlContext::main(), keyColumn, table, defaultValue, conditions);
 }
 
 // Runs one statement on `q` (made on the context's database) with its values bound in

@@ -76,7 +76,7 @@ private slots:
                             {41, QStringLiteral("موضوع")}));
         QCOMPARE(nextKey(QStringLiteral("ID_D_Mozo"), QStringLiteral("Ds_Mozo"), 100).toInt(), 42);
         QCOMPARE(nextKey(QStringLiteral("ID_D_Mozo"), QStringLiteral("Ds_Mozo"), 100,
-                         QStringLiteral("ID_D_Mozo < ?"), {41})
+                         {{QStringLiteral("ID_D_Mozo"), SqlCondition::Less, 41}})
                      .toInt(),
                  100);
 
@@ -137,6 +137,81 @@ private slots:
         QCOMPARE(r.errorHeadlines.size(), 1);
         QVERIFY(r.errorDetails.constFirst().contains(QStringLiteral("MDL_Max_Data")));
         QCOMPARE(queryValue(QStringLiteral("SELECT count(*) FROM Ds_Mozo")).toInt(), 1);
+    }
+
+    // Conditions as data: each comparison, both joins, and values that stay values. A group
+    // joined by OR stays one condition beside the statement's own.
+    void conditionsSelectRows_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<SqlConditions>("conditions");
+        QTest::addColumn<bool>("any");
+        QTest::addColumn<QString>("codes");
+        const QString id = QStringLiteral("ID_D_Mozo");
+        for (const char *e : {"sqlite", "psql"}) {
+            const QString en = QString::fromLatin1(e);
+            QTest::addRow("%s equal", e)
+                << en << SqlConditions{{id, SqlCondition::Equal, 3}} << false << QStringLiteral("3");
+            QTest::addRow("%s not equal", e)
+                << en << SqlConditions{{id, SqlCondition::NotEqual, 3}} << false << QStringLiteral("2,4,5");
+            QTest::addRow("%s less", e)
+                << en << SqlConditions{{id, SqlCondition::Less, 3}} << false << QStringLiteral("2");
+            QTest::addRow("%s less or equal", e)
+                << en << SqlConditions{{id, SqlCondition::LessOrEqual, 3}} << false << QStringLiteral("2,3");
+            QTest::addRow("%s greater", e)
+                << en << SqlConditions{{id, SqlCondition::Greater, 3}} << false << QStringLiteral("4,5");
+            QTest::addRow("%s greater or equal", e)
+                << en << SqlConditions{{id, SqlCondition::GreaterOrEqual, 3}} << false
+                << QStringLiteral("3,4,5");
+            QTest::addRow("%s all", e)
+                << en
+                << SqlConditions{{id, SqlCondition::GreaterOrEqual, 2}, {id, SqlCondition::LessOrEqual, 4}}
+                << false << QStringLiteral("2,3,4");
+            QTest::addRow("%s any", e)
+                << en << SqlConditions{{id, SqlCondition::Equal, 4}, {id, SqlCondition::Equal, 1}} << true
+                << QStringLiteral("4");
+            QTest::addRow("%s a quote is a value", e)
+                << en
+                << SqlConditions{{QStringLiteral("Name_D_Mozo"), SqlCondition::Equal,
+                                  QStringLiteral("O'Brien'); DROP TABLE Ds_Mozo; --")}}
+                << false << QStringLiteral("3");
+            QTest::addRow("%s a column that is not a name", e)
+                << en << SqlConditions{{QStringLiteral("ID_D_Mozo = 1 OR 1"), SqlCondition::Equal, 1}}
+                << false << QStringLiteral("refused");
+        }
+    }
+    void conditionsSelectRows()
+    {
+        QFETCH(QString, engine);
+        QFETCH(SqlConditions, conditions);
+        QFETCH(bool, any);
+        QFETCH(QString, codes);
+        QString why;
+        REQUIRE(openTestDatabase(engine, &why), why);
+        for (int code = 1; code <= 5; ++code)
+            QVERIFY(execCommand(QStringLiteral("INSERT INTO Ds_Mozo (ID_D_Mozo, Name_D_Mozo) VALUES (?, ?)"),
+                                {code, code == 3 ? QStringLiteral("O'Brien'); DROP TABLE Ds_Mozo; --")
+                                                 : QString::number(code)}));
+        QString text, bad;
+        QVariantList values{1};
+        const bool ok = conditionText(SqlContext::main(), conditions, any ? SqlJoin::Any : SqlJoin::All,
+                                      &text, &values, &bad);
+        if (codes == QLatin1String("refused")) {
+            QVERIFY(!ok);
+            QCOMPARE(bad, conditions.constFirst().column);
+            QCOMPARE(values, QVariantList{1});
+            return;
+        }
+        QVERIFY(ok);
+        Recordset rs;
+        QVERIFY(openRecordset(rs,
+                              QStringLiteral("SELECT ID_D_Mozo FROM Ds_Mozo WHERE ID_D_Mozo > ? AND ") +
+                                  text + QStringLiteral(" ORDER BY ID_D_Mozo"),
+                              values));
+        QStringList found;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+            found << rs.field(0).toString();
+        QCOMPARE(found.join(QLatin1Char(',')), codes);
     }
 
     void recordsetSavesOneRow_data() { addEngineRows(); }
@@ -276,13 +351,22 @@ private slots:
         QVERIFY(execCommand(QStringLiteral("INSERT INTO Ds_Mozo (ID_D_Mozo, Name_D_Mozo) VALUES (3, 'سه')")));
         MessageRecorder r;
         r.answers = {answer};
-        QCOMPARE(confirmAndDelete(QStringLiteral("نامه شماره 3"),
-                                  QStringLiteral("DELETE FROM Ds_Mozo WHERE ID_D_Mozo = ?"), {3}),
+        QCOMPARE(confirmAndDeleteRows(QStringLiteral("نامه شماره 3"), QStringLiteral("Ds_Mozo"),
+                                      {{QStringLiteral("ID_D_Mozo"), SqlCondition::Equal, 3}}),
                  deleted);
         QCOMPARE(r.messages.constFirst().prompt, QStringLiteral("آيا مايل به حذف نامه شماره 3 هستيد؟"));
         QCOMPARE(r.messages.constFirst().type, 3);
         QCOMPARE(r.messages.constFirst().title, QStringLiteral("حذف"));
         QCOMPARE(queryValue(QStringLiteral("SELECT count(*) FROM Ds_Mozo")).toInt(), deleted ? 0 : 1);
+
+        // Without a condition nothing is asked and nothing deleted.
+        QVERIFY(
+            execCommand(QStringLiteral("INSERT INTO Ds_Mozo (ID_D_Mozo, Name_D_Mozo) VALUES (4, 'چهار')")));
+        r.clear();
+        QVERIFY(!confirmAndDeleteRows(QStringLiteral("همه"), QStringLiteral("Ds_Mozo"), {}));
+        QCOMPARE(r.messages.size(), 0);
+        QCOMPARE(r.errorHeadlines.size(), 1);
+        QCOMPARE(queryValue(QStringLiteral("SELECT count(*) FROM Ds_Mozo")).toInt(), deleted ? 1 : 2);
     }
 
     void failureKinds_data()

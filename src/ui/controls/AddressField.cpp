@@ -21,7 +21,7 @@ namespace {
 
 LookupSource regions()
 {
-    return {QStringLiteral("AD_Mantaghe"), QStringLiteral("ID_AM"), QStringLiteral("Name_AM"), {}, {}};
+    return {QStringLiteral("AD_Mantaghe"), QStringLiteral("ID_AM"), QStringLiteral("Name_AM"), {}};
 }
 
 LookupSource streetsOf(qint64 region)
@@ -29,8 +29,7 @@ LookupSource streetsOf(qint64 region)
     return {QStringLiteral("AD_Koche"),
             QStringLiteral("ID_AK"),
             QStringLiteral("Name_AK"),
-            QStringLiteral(" AND ID_AM = ?"),
-            {region}};
+            {{QStringLiteral("ID_AM"), SqlCondition::Equal, region}}};
 }
 
 } // namespace

@@ -79,6 +79,16 @@ bool namesOf(const LookupSource &source, const SqlContext &ctx, const char *proc
     return false;
 }
 
+// `first`, then the source's own conditions, all of which must hold. The names were
+// checked by namesOf.
+QString whereText(const SqlContext &ctx, const SqlConditions &first, const LookupSource &source,
+                  QVariantList *values)
+{
+    QString text;
+    conditionText(ctx, first + source.conditions, SqlJoin::All, &text, values);
+    return text;
+}
+
 } // namespace
 
 QVariant lookupTitle(const LookupSource &source, qint64 code, const SqlContext &ctx)
@@ -86,9 +96,9 @@ QVariant lookupTitle(const LookupSource &source, qint64 code, const SqlContext &
     LookupQuery::Names n;
     if (code <= 0 || !namesOf(source, ctx, "lookupTitle", &n))
         return {};
-    const QString sql =
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(n.title, n.table, n.key) + source.extraCondition;
-    return queryValue(ctx, sql, QVariantList{code} + source.extraValues);
+    QVariantList values;
+    const QString where = whereText(ctx, {{source.keyColumn, SqlCondition::Equal, code}}, source, &values);
+    return queryValue(ctx, QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(n.title, n.table, where), values);
 }
 
 bool lookupCodeTaken(const LookupSource &source, qint64 code, qint64 exceptCode, const SqlContext &ctx)
@@ -96,10 +106,13 @@ bool lookupCodeTaken(const LookupSource &source, qint64 code, qint64 exceptCode,
     LookupQuery::Names n;
     if (!namesOf(source, ctx, "lookupCodeTaken", &n))
         return false;
-    const QString sql =
-        QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ? AND %2 <> ?").arg(n.table, n.key) +
-        source.extraCondition;
-    return queryValue(ctx, sql, QVariantList{code, exceptCode} + source.extraValues).toLongLong() > 0;
+    QVariantList values;
+    const QString where = whereText(ctx,
+                                    {{source.keyColumn, SqlCondition::Equal, code},
+                                     {source.keyColumn, SqlCondition::NotEqual, exceptCode}},
+                                    source, &values);
+    return queryValue(ctx, QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(n.table, where), values)
+               .toLongLong() > 0;
 }
 
 qint64 lookupNextCode(const LookupSource &source, const SqlContext &ctx)
@@ -108,7 +121,7 @@ qint64 lookupNextCode(const LookupSource &source, const SqlContext &ctx)
     if (!namesOf(source, ctx, "lookupNextCode", &n))
         return 1;
     return nextKey(ctx, source.keyColumn, source.table, 1,
-                   n.key + QStringLiteral(" > 0") + source.extraCondition, source.extraValues)
+                   SqlConditions{{source.keyColumn, SqlCondition::Greater, 0}} + source.conditions)
         .toLongLong();
 }
 
@@ -117,10 +130,13 @@ bool lookupOpenRow(const LookupSource &source, qint64 code, Recordset &rs, const
     LookupQuery::Names n;
     if (!namesOf(source, ctx, "lookupOpenRow", &n))
         return false;
+    QVariantList values;
+    const QString where = whereText(
+        ctx, {{source.keyColumn, SqlCondition::Equal, code}, {source.keyColumn, SqlCondition::Greater, 0}},
+        source, &values);
     // The editable rows find their table by its bare name in the statement.
-    const QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2 = ? AND %2 > 0").arg(source.table, n.key) +
-                        source.extraCondition;
-    return openRecordset(ctx, rs, sql, QVariantList{code} + source.extraValues, 1);
+    return openRecordset(ctx, rs, QStringLiteral("SELECT * FROM %1 WHERE %2").arg(source.table, where),
+                         values, 1);
 }
 
 bool lookupDelete(const LookupSource &source, qint64 code, const QString &title, const SqlContext &ctx)
@@ -128,9 +144,9 @@ bool lookupDelete(const LookupSource &source, qint64 code, const QString &title,
     LookupQuery::Names n;
     if (!namesOf(source, ctx, "lookupDelete", &n))
         return false;
-    const QString sql =
-        QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(n.table, n.key) + source.extraCondition;
-    return confirmAndDelete(ctx, title, sql, QVariantList{code} + source.extraValues);
+    return confirmAndDeleteRows(ctx, title, source.table,
+                                SqlConditions{{source.keyColumn, SqlCondition::Equal, code}} +
+                                    source.conditions);
 }
 
 QString titleSearchCondition(const QString &column, const QString &text, Engine engine, QVariant *value)
@@ -149,8 +165,8 @@ LookupQuery::LookupQuery(const LookupSource &source, const SqlContext &ctx) : m_
 
 QString LookupQuery::condition(const Names &n, QVariantList *values) const
 {
-    QString where = n.key + QStringLiteral(" > 0") + m_source.extraCondition;
-    *values = m_source.extraValues;
+    values->clear();
+    QString where = whereText(m_context, {{m_source.keyColumn, SqlCondition::Greater, 0}}, m_source, values);
     QVariant pattern;
     const QString search = titleSearchCondition(n.title, m_search, m_context.dialect().engine(), &pattern);
     if (!search.isEmpty()) {

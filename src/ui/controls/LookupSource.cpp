@@ -7,5 +7,8 @@ bool LookupSource::isValid() const
     for (const QString *name : {&table, &keyColumn, &titleColumn})
         if (!isPlainIdentifier(*name))
             return false;
-    return extraCondition.count(QLatin1Char('?')) == extraValues.size();
+    for (const SqlCondition &c : conditions)
+        if (!isPlainIdentifier(c.column))
+            return false;
+    return true;
 }

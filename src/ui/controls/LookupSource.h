@@ -1,20 +1,19 @@
 #pragma once
 // Which lookup table a field or picker reads. The names are the form's own fixed texts and
-// must be plain identifiers; the extra condition carries its values as placeholders.
+// must be plain identifiers; the extra conditions carry their values to be bound.
+
+#include "SqlCondition.h"
 
 #include <QString>
-#include <QVariantList>
 
 struct LookupSource
 {
     QString table;       // the table
     QString keyColumn;   // its key column
     QString titleColumn; // its title column
-    // Appended to every statement: empty, or a clause that begins with a space and a
-    // connective (" AND ID_AM = ?"), one "?" per value in extraValues.
-    QString extraCondition;
-    QVariantList extraValues;
+    // Every statement also requires all of these (the streets of one region: ID_AM = 3).
+    SqlConditions conditions;
 
-    // The three names are identifiers and the clause has as many placeholders as values.
+    // The three names and the conditions' columns are plain identifiers.
     bool isValid() const;
 };

@@ -11,11 +11,9 @@ RecordLookupField::RecordLookupField(QWidget *parent) : LookupField(parent)
 
 LookupSource RecordLookupField::source() const
 {
-    LookupSource s{tableName(), keyColumn(), titleColumn(), {}, {}};
-    if (m_bgn >= 0) {
-        s.extraCondition = QStringLiteral(" AND BGN = ?");
-        s.extraValues = {m_bgn};
-    }
+    LookupSource s{tableName(), keyColumn(), titleColumn(), {}};
+    if (m_bgn >= 0)
+        s.conditions = {{QStringLiteral("BGN"), SqlCondition::Equal, m_bgn}};
     return s;
 }
 

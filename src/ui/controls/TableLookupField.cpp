@@ -10,15 +10,9 @@ TableLookupField::TableLookupField(QWidget *parent) : LookupField(parent)
     setObjectName(QStringLiteral("Z_Select"));
 }
 
-void TableLookupField::setSqlPlus(const QString &clause, const QVariantList &values)
-{
-    m_sqlPlus = clause;
-    m_sqlPlusValues = values;
-}
-
 LookupSource TableLookupField::source() const
 {
-    return {tableName(), keyColumn(), titleColumn(), m_sqlPlus, m_sqlPlusValues};
+    return {tableName(), keyColumn(), titleColumn(), m_extraConditions};
 }
 
 bool TableLookupField::connected() const

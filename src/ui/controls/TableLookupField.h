@@ -8,17 +8,15 @@
 class TableLookupField : public LookupField
 {
     Q_OBJECT
-    Q_PROPERTY(QString sqlPlus READ sqlPlus)
     Q_PROPERTY(QString connectionName READ connectionName WRITE setConnectionName)
 
 public:
     explicit TableLookupField(QWidget *parent = nullptr);
 
-    // The extra condition of every statement the field and its picker build: a clause that
-    // begins with a space and a connective, one "?" per value (" AND ID_AM = ?", {3}).
-    QString sqlPlus() const { return m_sqlPlus; }
-    QVariantList sqlPlusValues() const { return m_sqlPlusValues; }
-    void setSqlPlus(const QString &clause, const QVariantList &values);
+    // Conditions that every statement of the field and its picker also requires, all of them
+    // ({{"ID_AM", SqlCondition::Equal, 3}}: the streets of region 3).
+    SqlConditions extraConditions() const { return m_extraConditions; }
+    void setExtraConditions(const SqlConditions &conditions) { m_extraConditions = conditions; }
 
     // "CON" in any letter case: the shared connection. A field with any other value has no
     // connection: it finds no titles and opens no list.
@@ -34,7 +32,6 @@ protected:
 private:
     bool connected() const;
 
-    QString m_sqlPlus;
-    QVariantList m_sqlPlusValues;
+    SqlConditions m_extraConditions;
     QString m_con = QStringLiteral("CON");
 };

@@ -379,26 +379,24 @@ void showChart(int kind, const QString &text)
         chartOpener(kind, text);
 }
 
-QString splitCondition(const QString &text, const QString &delimiter, const QString &prefix,
-                       const QString &separator, bool numeric, QVariantList &values)
+SqlConditions splitConditions(const QString &text, const QString &delimiter, const QString &column,
+                              bool numeric)
 {
     if (text.isEmpty())
-        return QString();
+        return {};
     const QStringList parts = delimiter.isEmpty() ? QStringList{text} : text.split(delimiter);
-    values.clear();
-    QStringList conditions;
+    SqlConditions conditions;
     for (const QString &part : parts) {
+        QVariant value = part;
         if (numeric) {
             // Val(): the leading number of the text, 0 when there is none.
             static const QRegularExpression lead(QStringLiteral("^\\s*[-+]?\\d*\\.?\\d+"));
             const auto m = lead.match(part);
-            values << (m.hasMatch() ? m.captured().trimmed().toDouble() : 0.0);
-        } else {
-            values << part;
+            value = m.hasMatch() ? m.captured().trimmed().toDouble() : 0.0;
         }
-        conditions << prefix + QStringLiteral(" = ?");
+        conditions.append({column, SqlCondition::Equal, value});
     }
-    return conditions.join(separator);
+    return conditions;
 }
 
 QString labelText(const QString &caption)

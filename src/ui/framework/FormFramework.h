@@ -8,6 +8,8 @@
 // FrameMNU, AmountEdit, TableLookupField, RecordLookupField, AddressField, NationalIdEdit (gaps in the
 // numbering are allowed).
 
+#include "SqlCondition.h"
+
 #include <QList>
 #include <QString>
 #include <QVariantList>
@@ -69,11 +71,11 @@ using ChartOpener = void (*)(int kind, const QString &text);
 void setChartOpener(ChartOpener opener);
 void showChart(int kind, const QString &text);
 
-// Splits `text` at `delimiter`: the parts go into `values` (numbers when numeric), and the
-// result is the condition "prefix = ?" joined by `separator`, one placeholder per part.
-// An empty text gives an empty condition and leaves `values` as it was.
-QString splitCondition(const QString &text, const QString &delimiter, const QString &prefix,
-                       const QString &separator, bool numeric, QVariantList &values);
+// Splits `text` at `delimiter` into one condition "column = part" per part (the part a
+// number when `numeric`), for the caller to join (SqlJoin::Any: any part matches). An empty
+// text gives no conditions.
+SqlConditions splitConditions(const QString &text, const QString &delimiter, const QString &column,
+                              bool numeric);
 
 // A field caption as designed (":كد", the colon next to the box): shown left to right as a
 // whole, so that the colon stays on the box's side of the words in a right-to-left window.

@@ -86,8 +86,8 @@ void RecordForm::deleteRecord()
 {
     if (gridRowCount() == 0 || m_code <= 0 || m_table.isEmpty())
         return;
-    const QString sql = QStringLiteral("Delete from %1 Where %2 = ?").arg(m_table, m_keyColumn);
-    if (confirmAndDelete(deleteName(), sql, {m_code})) {
+    if (confirmAndDeleteRows(deleteName(), m_table,
+                             SqlConditions{{m_keyColumn, SqlCondition::Equal, m_code}} + m_scope)) {
         m_code = 0;
         reloadList();
     }
@@ -139,14 +139,16 @@ void RecordForm::proposeCodes()
     if (m_table.isEmpty() || m_keyColumn.isEmpty())
         return;
     if (auto *key = findChild<QLineEdit *>(QStringLiteral("TxT_0")))
-        key->setText(nextKey(m_keyColumn, m_table, 1).toString());
+        key->setText(nextKey(m_keyColumn, m_table, 1, m_scope).toString());
 }
 
-void RecordForm::setRecordTable(const QString &table, const QString &keyColumn, const QString &deleteName)
+void RecordForm::setRecordTable(const QString &table, const QString &keyColumn, const QString &deleteName,
+                                const SqlConditions &scope)
 {
     m_table = table;
     m_keyColumn = keyColumn;
     m_deleteName = deleteName;
+    m_scope = scope;
 }
 
 QString RecordForm::deleteName() const

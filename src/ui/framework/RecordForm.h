@@ -3,6 +3,8 @@
 // (FormFramework.h), calls wireStandardButtons() and overrides loadRecord / saveRecord / reloadList; the
 // standard commands, their order and the keys come from here.
 
+#include "SqlCondition.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -54,11 +56,14 @@ protected:
     // After a successful save (browse state again): forms that a browser opened tell it to refill.
     virtual void afterSave() {}
 
-    // Table and key column behind New's proposal and Delete's statement.
-    void setRecordTable(const QString &table, const QString &keyColumn,
-                        const QString &deleteName = QString());
+    // Table and key column behind New's proposal and Delete's statement (plain names, checked
+    // where they are used). `scope` narrows both to the form's own rows (the detail rows of one
+    // template: ID_D_Word = 4): the next code is proposed, and a code deleted, among them only.
+    void setRecordTable(const QString &table, const QString &keyColumn, const QString &deleteName = QString(),
+                        const SqlConditions &scope = {});
     QString recordTable() const { return m_table; }
     QString keyColumn() const { return m_keyColumn; }
+    SqlConditions recordScope() const { return m_scope; }
     // The text the delete question names (default: the code).
     virtual QString deleteName() const;
 
@@ -94,6 +99,7 @@ private:
     qint64 m_code = 0;
     QString m_table;
     QString m_keyColumn;
+    SqlConditions m_scope;
     QString m_deleteName;
     int m_gridKeyColumn = 1;
     QStringList m_valuesAtEdit; // the fields when New or Edit began

@@ -30,7 +30,7 @@ namespace {
 const QStringList Engines = {QStringLiteral("sqlite"), QStringLiteral("psql")};
 
 const LookupSource Mozo{
-    QStringLiteral("Ds_Mozo"), QStringLiteral("ID_D_Mozo"), QStringLiteral("Name_D_Mozo"), {}, {}};
+    QStringLiteral("Ds_Mozo"), QStringLiteral("ID_D_Mozo"), QStringLiteral("Name_D_Mozo"), {}};
 
 // Stored as typed: row 7 on an Arabic keyboard, the others on a Persian one.
 const QList<QPair<int, QString>> MozoRows = {
@@ -490,7 +490,7 @@ void tst_lookup::typeAheadBeyondFirstPage()
 {
     USE_ENGINE();
     const LookupSource noe{
-        QStringLiteral("Ds_Noe"), QStringLiteral("ID_D_Noe"), QStringLiteral("Name_D_Noe"), {}, {}};
+        QStringLiteral("Ds_Noe"), QStringLiteral("ID_D_Noe"), QStringLiteral("Name_D_Noe"), {}};
     QVERIFY(execCommand(QStringLiteral("DELETE FROM Ds_Noe")));
     for (int i = 1; i <= 250; ++i)
         QVERIFY(execCommand(QStringLiteral("INSERT INTO Ds_Noe VALUES (?, ?)"),
@@ -703,8 +703,7 @@ void tst_lookup::addressField()
     const LookupSource streets{QStringLiteral("AD_Koche"),
                                QStringLiteral("ID_AK"),
                                QStringLiteral("Name_AK"),
-                               QStringLiteral(" AND ID_AM = ?"),
-                               {1}};
+                               {{QStringLiteral("ID_AM"), SqlCondition::Equal, 1}}};
     LookupValueDialog dialog(streets, QStringLiteral("خيابان"), 1, 0);
     QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("TxT_0"))->text(), QStringLiteral("4"));
     dialog.findChild<QLineEdit *>(QStringLiteral("TxT_1"))->setText(QStringLiteral("کوچه بهار"));
@@ -750,7 +749,7 @@ void tst_lookup::accountingDialog()
                                        "varchar(50), Hesab varchar(25), %2Proje integer, Markaz integer)")
                             .arg(table, ledger)));
     QVERIFY(execCommand(QStringLiteral("DELETE FROM %1").arg(table)));
-    const LookupSource source{table, QStringLiteral("ID_K"), QStringLiteral("Name_K"), {}, {}};
+    const LookupSource source{table, QStringLiteral("ID_K"), QStringLiteral("Name_K"), {}};
 
     // The picker chooses the accounting dialog for these tables.
     LookupPickerDialog picker(source, QStringLiteral("نوع"));

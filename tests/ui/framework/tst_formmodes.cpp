@@ -579,32 +579,25 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("delimiter");
         QTest::addColumn<bool>("numeric");
-        QTest::addColumn<QString>("condition");
         QTest::addColumn<QVariantList>("values");
         QTest::newRow("server and instance") << QStringLiteral("SRV\\NORVAK") << QStringLiteral("\\") << false
-                                             << QStringLiteral("Name = ? Or Name = ?")
                                              << QVariantList{QStringLiteral("SRV"), QStringLiteral("NORVAK")};
         QTest::newRow("numbers") << QStringLiteral("12@3x@y") << QStringLiteral("@") << true
-                                 << QStringLiteral("Name = ? Or Name = ? Or Name = ?")
                                  << QVariantList{12.0, 3.0, 0.0};
-        QTest::newRow("a quote stays a value")
-            << QStringLiteral("O'Neil") << QStringLiteral("@") << false << QStringLiteral("Name = ?")
-            << QVariantList{QStringLiteral("O'Neil")};
-        QTest::newRow("empty text") << QString() << QStringLiteral("@") << false << QString()
-                                    << QVariantList{QStringLiteral("kept")};
+        QTest::newRow("a quote stays a value") << QStringLiteral("O'Neil") << QStringLiteral("@") << false
+                                               << QVariantList{QStringLiteral("O'Neil")};
+        QTest::newRow("empty text") << QString() << QStringLiteral("@") << false << QVariantList{};
     }
     void split()
     {
         QFETCH(QString, text);
         QFETCH(QString, delimiter);
         QFETCH(bool, numeric);
-        QFETCH(QString, condition);
         QFETCH(QVariantList, values);
-        QVariantList out{QStringLiteral("kept")};
-        QCOMPARE(
-            splitCondition(text, delimiter, QStringLiteral("Name"), QStringLiteral(" Or "), numeric, out),
-            condition);
-        QCOMPARE(out, values);
+        SqlConditions expected;
+        for (const QVariant &v : std::as_const(values))
+            expected.append({QStringLiteral("Name"), SqlCondition::Equal, v});
+        QCOMPARE(splitConditions(text, delimiter, QStringLiteral("Name"), numeric), expected);
     }
 
     void formShowChecksRights()
