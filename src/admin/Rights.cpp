@@ -164,7 +164,7 @@ bool loadUser(qint64 code)
     if (!openRecordset(
             rs,
             QStringLiteral("Select ID_U, Code_U, Name_U, EN_US, JLW, Level_U From PUser Where Code_U = ?"),
-            {code}, 0) ||
+            {code}) ||
         rs.eof())
         return false;
     rs.moveFirst();

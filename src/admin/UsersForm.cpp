@@ -262,7 +262,7 @@ bool UsersForm::checkInput()
 bool UsersForm::saveRecord(qint64 id)
 {
     Recordset rs;
-    if (!openRecordset(rs, QStringLiteral("SELECT * FROM PUser WHERE ID_U = ?"), {id}, 1))
+    if (!openEditable(rs, QStringLiteral("PUser"), {{QStringLiteral("ID_U"), SqlCondition::Equal, id}}))
         return false;
     const bool isNew = rs.eof();
     if (isNew) {

@@ -174,7 +174,7 @@ bool WorkstationsForm::checkInput()
 bool WorkstationsForm::saveRecord(qint64 id)
 {
     Recordset rs;
-    if (!openRecordset(rs, QStringLiteral("SELECT * FROM Sysclient WHERE sysid = ?"), {id}, 1))
+    if (!openEditable(rs, QStringLiteral("Sysclient"), {{QStringLiteral("sysid"), SqlCondition::Equal, id}}))
         return false;
     if (rs.eof()) {
         rs.addNew();

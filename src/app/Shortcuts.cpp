@@ -18,7 +18,7 @@ QList<Shortcuts::Entry> Shortcuts::load() const
     if (!openRecordset(rs,
                        QStringLiteral("SELECT Index_Sc, Caption, ToolTip, Name_Form FROM User_SC "
                                       "WHERE ID_U = ? ORDER BY Index_Sc"),
-                       {m_userId}, 0))
+                       {m_userId}))
         return entries;
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
         const QVariant index = rs.field(0);
@@ -46,8 +46,9 @@ Shortcuts::Entry Shortcuts::find(int number) const
 bool Shortcuts::save(const Entry &entry) const
 {
     Recordset rs;
-    if (!openRecordset(rs, QStringLiteral("SELECT * FROM User_SC WHERE ID_U = ? AND Index_Sc = ?"),
-                       {m_userId, entry.number}, 1))
+    if (!openEditable(rs, QStringLiteral("User_SC"),
+                      {{QStringLiteral("ID_U"), SqlCondition::Equal, m_userId},
+                       {QStringLiteral("Index_Sc"), SqlCondition::Equal, entry.number}}))
         return false;
     if (rs.eof())
         rs.addNew();

@@ -79,13 +79,6 @@ void reportBadName(const QString &name, const QString &procedure)
                   QStringLiteral("Not a plain SQL name: %1").arg(name), procedure);
 }
 
-QString tableOfSelect(const QString &sql)
-{
-    static const QRegularExpression re(QStringLiteral("\\bfrom\\s+([A-Za-z_][A-Za-z0-9_]*)"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    return re.match(sql).captured(1);
-}
-
 } // namespace
 
 // Writes one row as one INSERT or UPDATE; the row then holds what the database stored.
@@ -188,13 +181,10 @@ bool saveRow(Recordset &rs, int index, QSqlError *sqlError, QString *error, QStr
 
 // ------------------------------------------------------------------ helpers
 
-bool openRecordset(const SqlContext &ctx, Recordset &rs, const QString &sql, const QVariantList &values,
-                   int mode)
+bool openRecordset(const SqlContext &ctx, Recordset &rs, const QString &sql, const QVariantList &values)
 {
     BusyPointer busy;
     rs.close();
-    if (mode != 0 && mode != 1)
-        return false;
     QSqlQuery q(ctx.database());
     q.setForwardOnly(true);
     if (!execBound(q, sql, values)) {
@@ -209,24 +199,42 @@ bool openRecordset(const SqlContext &ctx, Recordset &rs, const QString &sql, con
         row.changed = QList<bool>(row.values.count(), false);
         rs.m_rows.append(row);
     }
-    rs.m_mode = mode;
     rs.m_context = ctx;
-    if (mode == 1) {
-        rs.m_table = tableOfSelect(sql);
-        rs.m_keyColumns = primaryKeyOf(ctx, rs.m_table);
-        if (rs.m_keyColumns.isEmpty())
-            for (int i = 0; i < rs.m_fields.count(); ++i)
-                rs.m_keyColumns << rs.m_fields.fieldName(i);
-    }
     rs.m_open = true;
     rs.m_pos = 0;
+    return true;
+}
+
+bool openEditable(const SqlContext &ctx, Recordset &rs, const QString &table, const SqlConditions &conditions)
+{
+    BusyPointer busy;
+    rs.close();
+    const QString from = ctx.quoteName(table);
+    QString where, bad;
+    QVariantList values;
+    if (from.isEmpty() || !conditionText(ctx, conditions, SqlJoin::All, &where, &values, &bad)) {
+        reportBadName(from.isEmpty() ? table : bad, QStringLiteral("MDL_Open_Recordset"));
+        return false;
+    }
+    QString sql = QStringLiteral("SELECT * FROM ") + from;
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    if (!openRecordset(ctx, rs, sql, values))
+        return false;
+    rs.m_editable = true;
+    rs.m_table = table;
+    // A row is found again by its key; a table without one by all its columns.
+    rs.m_keyColumns = primaryKeyOf(ctx, table);
+    if (rs.m_keyColumns.isEmpty())
+        for (int i = 0; i < rs.m_fields.count(); ++i)
+            rs.m_keyColumns << rs.m_fields.fieldName(i);
     return true;
 }
 
 bool saveRecordset(Recordset &rs, int mode)
 {
     BusyPointer busy;
-    if (!rs.isOpen() || rs.mode() != 1)
+    if (!rs.isOpen() || !rs.isEditable())
         return false;
     QString error, sql;
     QSqlError sqlError;
@@ -301,7 +309,7 @@ bool confirmAndDeleteRows(const SqlContext &ctx, const QString &name, const QStr
 QVariant queryValue(const SqlContext &ctx, const QString &sql, const QVariantList &values)
 {
     Recordset rs;
-    if (!openRecordset(ctx, rs, sql, values, 0) || rs.eof())
+    if (!openRecordset(ctx, rs, sql, values) || rs.eof())
         return {};
     return nullToEmpty(rs.field(0));
 }
@@ -310,7 +318,7 @@ QVariant queryRow(const SqlContext &ctx, const QString &sql, const QVariantList 
                   QVariant *out2, QVariant *out3, QVariant *out4, QVariant *out5)
 {
     Recordset rs;
-    if (!openRecordset(ctx, rs, sql, values, 0) || rs.eof())
+    if (!openRecordset(ctx, rs, sql, values) || rs.eof())
         return {};
     if (rs.fieldCount() < 2) {
         reportFailure(Session::activeForm, QStringLiteral("9"),

@@ -13,14 +13,22 @@
 #include <QVariant>
 #include <QVariantList>
 
-// Mode 0: read-only rows; mode 1: the editable rows of the one table the statement reads.
-// Returns false when nothing was opened (an unknown mode included). The recordset keeps
-// its context: saveRecordset writes on the same connection.
-bool openRecordset(const SqlContext &ctx, Recordset &rs, const QString &sql, const QVariantList &values = {},
-                   int mode = 0);
-inline bool openRecordset(Recordset &rs, const QString &sql, const QVariantList &values = {}, int mode = 0)
+// The rows of `sql`, read-only. Returns false when nothing was opened.
+bool openRecordset(const SqlContext &ctx, Recordset &rs, const QString &sql, const QVariantList &values = {});
+inline bool openRecordset(Recordset &rs, const QString &sql, const QVariantList &values = {})
 {
-    return openRecordset(SqlContext::main(), rs, sql, values, mode);
+    return openRecordset(SqlContext::main(), rs, sql, values);
+}
+
+// The editable rows of `table` that meet every condition (all rows without any): the table
+// is named, never read out of a statement, and its key columns come from the schema. The
+// recordset keeps its context: saveRecordset writes on the same connection. Returns false
+// when nothing was opened (a name that is not plain included).
+bool openEditable(const SqlContext &ctx, Recordset &rs, const QString &table,
+                  const SqlConditions &conditions = {});
+inline bool openEditable(Recordset &rs, const QString &table, const SqlConditions &conditions = {})
+{
+    return openEditable(SqlContext::main(), rs, table, conditions);
 }
 
 // Asks "آيا مايل به حذف <name> هستيد؟"; only on confirmation runs the statement.
@@ -40,7 +48,8 @@ inline bool confirmAndDeleteRows(const QString &name, const QString &table, cons
     return confirmAndDeleteRows(SqlContext::main(), name, table, conditions);
 }
 
-// Mode 0 saves the current row; mode 1 saves every changed row in one transaction.
+// Mode 0 saves the current row of an editable recordset; mode 1 saves every changed row in
+// one transaction.
 bool saveRecordset(Recordset &rs, int mode = 0);
 
 // First column of the first row, Null turned into Empty; Empty when there is no row.

@@ -53,6 +53,7 @@ bool Recordset::hasPendingChanges() const
 void Recordset::close()
 {
     m_open = false;
+    m_editable = false;
     m_pos = -1;
     m_rows.clear();
     m_fields = QSqlRecord();

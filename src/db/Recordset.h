@@ -1,7 +1,8 @@
 #pragma once
-// Rows of one statement, read all at once (mode 0), or the editable rows of one table
-// (mode 1) whose changes are saved by saveRecordset as one INSERT or UPDATE each.
+// Rows of one statement, read all at once (openRecordset), or the editable rows of one named
+// table (openEditable) whose changes are saved by saveRecordset as one INSERT or UPDATE each.
 
+#include "SqlCondition.h"
 #include "SqlContext.h"
 
 #include <QList>
@@ -16,7 +17,7 @@ class Recordset
 {
 public:
     bool isOpen() const { return m_open; }
-    int mode() const { return m_mode; }
+    bool isEditable() const { return m_editable; }
     bool eof() const { return !m_open || m_pos >= m_rows.size(); }
     bool bof() const { return !m_open || m_pos < 0; }
     int recordCount() const { return int(m_rows.size()); }
@@ -34,7 +35,7 @@ public:
     QVariant field(int index) const;
     QVariant field(const QString &name) const;
 
-    // Editing (mode 1): a new row at the end, or changes to the current row.
+    // Editing (openEditable): a new row at the end, or changes to the current row.
     void addNew();
     void setField(const QString &name, const QVariant &value);
     void setField(int index, const QVariant &value);
@@ -45,7 +46,8 @@ public:
     QString table() const { return m_table; }
 
 private:
-    friend bool openRecordset(const SqlContext &, Recordset &, const QString &, const QVariantList &, int);
+    friend bool openRecordset(const SqlContext &, Recordset &, const QString &, const QVariantList &);
+    friend bool openEditable(const SqlContext &, Recordset &, const QString &, const SqlConditions &);
     friend bool saveRecordset(Recordset &, int);
     friend bool saveRow(Recordset &, int, QSqlError *, QString *, QString *, bool *);
 
@@ -58,7 +60,7 @@ private:
     };
 
     bool m_open = false;
-    int m_mode = 0;
+    bool m_editable = false;
     int m_pos = -1;
     QSqlRecord m_fields;
     QList<Row> m_rows;

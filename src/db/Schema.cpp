@@ -246,7 +246,7 @@ bool upgradeSchema(const SqlContext &ctx)
 
     if (date.isEmpty()) {
         Recordset rs;
-        if (openRecordset(ctx, rs, QStringLiteral("SELECT * FROM Version"), {}, 1)) {
+        if (openEditable(ctx, rs, QStringLiteral("Version"))) {
             rs.addNew();
             rs.setField(QStringLiteral("Date_Up"), SchemaDateFirst);
             rs.setField(QStringLiteral("Version"), QStringLiteral("1.00.000"));

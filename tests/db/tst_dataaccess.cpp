@@ -223,8 +223,14 @@ private slots:
         seedLookups();
 
         Recordset rs;
-        QVERIFY(!openRecordset(rs, QStringLiteral("SELECT * FROM D_Sharh"), {}, 3));
-        QVERIFY(openRecordset(rs, QStringLiteral("SELECT * FROM D_Sharh WHERE ID_SHR = ?"), {0}, 1));
+        MessageRecorder refused;
+        QVERIFY(!openEditable(rs, QStringLiteral("D_Sharh WHERE 1 = 1")));
+        QVERIFY(!openEditable(rs, QStringLiteral("D_Sharh"),
+                              {{QStringLiteral("ID_SHR OR 1"), SqlCondition::Equal, 0}}));
+        QVERIFY(!rs.isOpen());
+        QCOMPARE(refused.errorHeadlines.size(), 2);
+        QVERIFY(openEditable(rs, QStringLiteral("D_Sharh"),
+                             {{QStringLiteral("ID_SHR"), SqlCondition::Equal, 0}}));
         QVERIFY(rs.eof());
         rs.addNew();
         rs.setField(1, QStringLiteral("عطف به نامه"));
@@ -239,7 +245,8 @@ private slots:
         QCOMPARE(queryValue(QStringLiteral("SELECT count(*) FROM D_Sharh")).toInt(), 1);
 
         // A letter saved through a record gets its time stamp from the database.
-        QVERIFY(openRecordset(rs, QStringLiteral("SELECT * FROM D_Varede WHERE Code_Vr = ?"), {1}, 1));
+        QVERIFY(openEditable(rs, QStringLiteral("D_Varede"),
+                             {{QStringLiteral("Code_Vr"), SqlCondition::Equal, 1}}));
         rs.addNew();
         const QVariantList values = {1,
                                      QStringLiteral("ن/12"),
@@ -262,7 +269,8 @@ private slots:
         QVERIFY(!rs.field(QStringLiteral("Time_Vr")).toString().isEmpty());
 
         // Batch: every pending row in one transaction, none when one fails.
-        QVERIFY(openRecordset(rs, QStringLiteral("SELECT * FROM Ds_Noe WHERE ID_D_Noe < 0"), {}, 1));
+        QVERIFY(openEditable(rs, QStringLiteral("Ds_Noe"),
+                             {{QStringLiteral("ID_D_Noe"), SqlCondition::Less, 0}}));
         rs.addNew();
         rs.setField(0, 10);
         rs.setField(1, QStringLiteral("ده"));
@@ -307,7 +315,8 @@ private slots:
         QCOMPARE(title.toString(), QStringLiteral("دوم"));
         QCOMPARE(nextKey(other, QStringLiteral("ID_D_Mozo"), QStringLiteral("Ds_Mozo"), 100).toInt(), 42);
         Recordset rs;
-        QVERIFY(openRecordset(other, rs, QStringLiteral("SELECT * FROM D_Sharh WHERE ID_SHR = ?"), {0}, 1));
+        QVERIFY(openEditable(other, rs, QStringLiteral("D_Sharh"),
+                             {{QStringLiteral("ID_SHR"), SqlCondition::Equal, 0}}));
         rs.addNew();
         rs.setField(1, QStringLiteral("عطف به نامه"));
         QVERIFY(saveRecordset(rs));

@@ -84,7 +84,8 @@ bool provoke(const QString &situation, const QString &engine)
                             {5, QStringLiteral("بي نوع"), 9, 1});
     if (situation == QLatin1String("missing reference on update")) {
         Recordset rs;
-        if (!openRecordset(rs, QStringLiteral("SELECT * FROM D_Varede WHERE Code_Vr = ?"), {1}, 1) ||
+        if (!openEditable(rs, QStringLiteral("D_Varede"),
+                          {{QStringLiteral("Code_Vr"), SqlCondition::Equal, 1}}) ||
             rs.eof())
             return false;
         rs.setField(QStringLiteral("ID_D_Mozo"), 77);

@@ -130,13 +130,10 @@ bool lookupOpenRow(const LookupSource &source, qint64 code, Recordset &rs, const
     LookupQuery::Names n;
     if (!namesOf(source, ctx, "lookupOpenRow", &n))
         return false;
-    QVariantList values;
-    const QString where = whereText(
-        ctx, {{source.keyColumn, SqlCondition::Equal, code}, {source.keyColumn, SqlCondition::Greater, 0}},
-        source, &values);
-    // The editable rows find their table by its bare name in the statement.
-    return openRecordset(ctx, rs, QStringLiteral("SELECT * FROM %1 WHERE %2").arg(source.table, where),
-                         values, 1);
+    return openEditable(ctx, rs, source.table,
+                        SqlConditions{{source.keyColumn, SqlCondition::Equal, code},
+                                      {source.keyColumn, SqlCondition::Greater, 0}} +
+                            source.conditions);
 }
 
 bool lookupDelete(const LookupSource &source, qint64 code, const QString &title, const SqlContext &ctx)
