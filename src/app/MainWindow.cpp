@@ -245,7 +245,7 @@ int MainWindow::skinFromAnswer(const QString &answer)
 {
     bool ok = false;
     // Digits typed on a Persian layout count as well.
-    const int number = foldForSearch(answer.trimmed()).toInt(&ok);
+    const int number = latinDigits(answer.trimmed()).toInt(&ok);
     return ok && number >= 1 && number <= 12 ? number - 1 : -1;
 }
 

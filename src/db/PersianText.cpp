@@ -18,9 +18,10 @@ QString bgnTitle(int state)
 const QStringList &persianMonthNames()
 {
     static const QStringList names = {
-        QStringLiteral("فروردين"), QStringLiteral("ارديبهشت"), QStringLiteral("خرداد"), QStringLiteral("تير"),
-        QStringLiteral("مرداد"),   QStringLiteral("شهريور"),   QStringLiteral("مهر"),   QStringLiteral("آبان"),
-        QStringLiteral("آذر"),     QStringLiteral("دي"),       QStringLiteral("بهمن"),  QStringLiteral("اسفند")};
+        QStringLiteral("فروردين"), QStringLiteral("ارديبهشت"), QStringLiteral("خرداد"),
+        QStringLiteral("تير"),     QStringLiteral("مرداد"),    QStringLiteral("شهريور"),
+        QStringLiteral("مهر"),     QStringLiteral("آبان"),     QStringLiteral("آذر"),
+        QStringLiteral("دي"),      QStringLiteral("بهمن"),     QStringLiteral("اسفند")};
     return names;
 }
 
@@ -33,19 +34,67 @@ QString monthAndYear(const QString &date)
     return persianMonthNames().at(month - 1) + date.left(4);
 }
 
-QString foldForSearch(const QString &text)
+QString latinDigits(const QString &text)
 {
     QString out = text;
     for (QChar &c : out) {
         const char16_t u = c.unicode();
-        if (u == 0x064A || u == 0x0649) // Arabic yeh, alef maksura
-            c = QChar(0x06CC);
-        else if (u == 0x0643) // Arabic kaf
-            c = QChar(0x06A9);
-        else if (u >= 0x0660 && u <= 0x0669) // Arabic-Indic digits
+        if (u >= 0x0660 && u <= 0x0669)
             c = QChar(u'0' + (u - 0x0660));
-        else if (u >= 0x06F0 && u <= 0x06F9) // Persian digits
+        else if (u >= 0x06F0 && u <= 0x06F9)
             c = QChar(u'0' + (u - 0x06F0));
+    }
+    return out;
+}
+
+const FoldTable &foldTable()
+{
+    static const FoldTable table = [] {
+        FoldTable t;
+        auto map = [&t](char16_t from, char16_t to) {
+            t.from += QChar(from);
+            t.to += QChar(to);
+        };
+        map(0x064A, 0x06CC); // Arabic yeh
+        map(0x0649, 0x06CC); // alef maksura
+        map(0x0626, 0x06CC); // yeh with hamza
+        map(0x0643, 0x06A9); // Arabic kaf
+        map(0x0623, 0x0627); // alef with hamza above
+        map(0x0625, 0x0627); // alef with hamza below
+        map(0x0671, 0x0627); // alef wasla
+        map(0x0624, 0x0648); // waw with hamza
+        map(0x0629, 0x0647); // teh marbuta
+        map(0x06C0, 0x0647); // heh with yeh above
+        map(0x06C2, 0x0647); // heh goal with hamza above
+        for (char16_t d = 0; d < 10; ++d) {
+            map(char16_t(0x0660 + d), char16_t(u'0' + d));
+            map(char16_t(0x06F0 + d), char16_t(u'0' + d));
+        }
+        for (char16_t l = u'A'; l <= u'Z'; ++l)
+            map(l, char16_t(l - u'A' + u'a'));
+        // Joiners, spaces, kashida, vowel marks (tanwin to sukun), hamza above and below,
+        // superscript alef, and the lone hamza.
+        for (char16_t u :
+             {char16_t(0x200C), char16_t(0x200D), char16_t(0x200F), char16_t(u' '), char16_t(0x00A0),
+              char16_t(0x0640), char16_t(0x0654), char16_t(0x0655), char16_t(0x0670), char16_t(0x0621)})
+            t.dropped += QChar(u);
+        for (char16_t u = 0x064B; u <= 0x0652; ++u)
+            t.dropped += QChar(u);
+        return t;
+    }();
+    return table;
+}
+
+QString foldForSearch(const QString &text)
+{
+    const FoldTable &t = foldTable();
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (t.dropped.contains(c))
+            continue;
+        const qsizetype i = t.from.indexOf(c);
+        out.append(i >= 0 ? t.to.at(i) : c);
     }
     return out;
 }
@@ -53,7 +102,8 @@ QString foldForSearch(const QString &text)
 QCollator persianCollator()
 {
     QCollator c(QLocale(QLocale::Persian, QLocale::Iran));
-    c.setNumericMode(false);
+    // "2 نامه" before "10 نامه": numbers inside titles count as numbers.
+    c.setNumericMode(true);
     return c;
 }
 

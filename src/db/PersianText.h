@@ -13,9 +13,26 @@ QString monthAndYear(const QString &date);
 // The twelve month names of the Solar Hijri year, as the program writes them.
 const QStringList &persianMonthNames();
 
-// Arabic yeh and kaf become their Persian forms and every kind of digit a Latin digit,
-// so that a text typed on one keyboard is found from another.
+// Persian and Arabic-Indic digits as Latin digits; nothing else changes.
+QString latinDigits(const QString &text);
+
+// The one folding of text for searching, so that a word is found however it was typed:
+// Arabic yeh, alef maksura and kaf as their Persian forms; every kind of digit as a Latin
+// digit; alef with hamza as alef (alef with madda stays), waw and yeh with hamza as waw and
+// yeh, teh marbuta and heh with yeh or hamza above as heh; the zero-width non-joiner, spaces,
+// kashida, vowel marks and a lone hamza dropped; Latin capitals as small letters. The SQL
+// function Fold_Fa does the same on both engines. Stored texts are never folded.
 QString foldForSearch(const QString &text);
+
+// The same folding as SQL for PostgreSQL's translate(): the characters changed, what they
+// become, and the characters dropped.
+struct FoldTable
+{
+    QString from;
+    QString to;
+    QString dropped;
+};
+const FoldTable &foldTable();
 
 // Sorting in Persian alphabetical order.
 QCollator persianCollator();

@@ -13,7 +13,7 @@
 
 qint64 codeValue(const QString &text)
 {
-    const QString folded = foldForSearch(text.trimmed());
+    const QString folded = latinDigits(text.trimmed());
     qint64 value = 0;
     for (const QChar c : folded) {
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))

@@ -200,7 +200,7 @@ bool LookupPickerDialog::gridKey(QKeyEvent *event)
     const QString text = event->text();
     if (text.size() != 1 || !text.at(0).isPrint())
         return false;
-    const QChar c = foldForSearch(text).at(0);
+    const QChar c = latinDigits(text).at(0);
     if (c == QLatin1Char('/') || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))) {
         typeAhead(c);
         return true;

@@ -4,63 +4,19 @@
 #include "ErrorReporter.h"
 #include "PersianText.h"
 
-#include <QHash>
-
 namespace {
 
-// Every character that foldForSearch maps onto another, grouped under what it becomes:
-// "ی" -> "یيى", "0" -> "0٠۰". Derived from the fold itself, so both always agree.
-const QHash<QChar, QString> &foldVariants()
+// The searched text folded as Fold_Fa folds the column, with LIKE's own signs taken
+// literally.
+QString likePattern(const QString &text)
 {
-    static const QHash<QChar, QString> variants = [] {
-        QHash<QChar, QString> groups;
-        auto add = [&groups](QChar c) {
-            const QChar folded = foldForSearch(QString(c)).at(0);
-            QString &group = groups[folded];
-            if (group.isEmpty())
-                group.append(folded);
-            if (c != folded)
-                group.append(c);
-        };
-        for (char16_t u = u'0'; u <= u'9'; ++u)
-            add(QChar(u));
-        for (char16_t u = 0x0600; u <= 0x06FF; ++u)
-            add(QChar(u));
-        QHash<QChar, QString> result;
-        for (auto it = groups.cbegin(); it != groups.cend(); ++it)
-            if (it.value().size() > 1)
-                result.insert(it.key(), it.value());
-        return result;
-    }();
-    return variants;
-}
-
-// A folded character becomes a bracket class of every form that folds to it, so the stored
-// text matches as Fold_Fa(column) LIKE would find it, without calling a function on every row
-// (a third of the time over a large table). SQLite's GLOB and PostgreSQL's regular
-// expressions both take classes; their own signs are escaped, so the text is taken literally.
-QString searchPattern(const QString &text, Engine engine)
-{
-    const bool pg = engine == Engine::Psql;
-    QString pattern = pg ? QString() : QStringLiteral("*");
+    QString pattern = QStringLiteral("%");
     for (const QChar c : foldForSearch(text)) {
-        const QString variants = foldVariants().value(c);
-        if (!variants.isEmpty()) {
-            pattern += QLatin1Char('[') + variants + QLatin1Char(']');
-        } else if (c.unicode() < 128 && c.isLetter()) {
-            // Latin letters match in either case, as LIKE does.
-            pattern += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
-        } else if (pg && QStringLiteral("\\^$.|?*+()[]{}").contains(c)) {
-            pattern += QLatin1Char('\\') + c;
-        } else if (!pg && QStringLiteral("*?[").contains(c)) {
-            pattern += QLatin1Char('[') + c + QLatin1Char(']');
-        } else {
-            pattern += c;
-        }
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            pattern += QLatin1Char('\\');
+        pattern += c;
     }
-    if (!pg)
-        pattern += QLatin1Char('*');
-    return pattern;
+    return pattern + QLatin1Char('%');
 }
 
 // The source's names as they go into SQL text: checked, then quoted for `ctx`.
@@ -148,10 +104,11 @@ bool lookupDelete(const LookupSource &source, qint64 code, const QString &title,
 
 QString titleSearchCondition(const QString &column, const QString &text, Engine engine, QVariant *value)
 {
+    Q_UNUSED(engine);
     if (text.isEmpty())
         return {};
-    *value = searchPattern(text, engine);
-    return column + (engine == Engine::Psql ? QStringLiteral(" ~ ?") : QStringLiteral(" GLOB ?"));
+    *value = likePattern(text);
+    return QStringLiteral("Fold_Fa(%1) LIKE ? ESCAPE '\\'").arg(column);
 }
 
 // ------------------------------------------------------------------ LookupQuery
@@ -175,10 +132,9 @@ QString LookupQuery::condition(const Names &n, QVariantList *values) const
 
 QString LookupQuery::orderKey(const Names &n) const
 {
-    // A missing title sorts as an empty one on both engines; SQLite needs the collation
-    // named because COALESCE drops the column's own.
-    const QString key = QStringLiteral("COALESCE(%1, '')").arg(n.title);
-    return m_context.dialect().engine() == Engine::Psql ? key : key + QStringLiteral(" COLLATE PERSIAN");
+    // A missing title sorts as an empty one; PERSIAN is the program's order on both engines
+    // (Persian letters, numbers inside titles counted as numbers).
+    return QStringLiteral("COALESCE(%1, '') COLLATE PERSIAN").arg(n.title);
 }
 
 bool LookupQuery::read(const QString &sql, const QVariantList &values, QList<Row> *rows) const

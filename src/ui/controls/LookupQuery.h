@@ -32,9 +32,10 @@ bool lookupOpenRow(const LookupSource &source, qint64 code, Recordset &rs,
 bool lookupDelete(const LookupSource &source, qint64 code, const QString &title,
                   const SqlContext &ctx = SqlContext::main());
 
-// A search condition on `column` that folds Arabic and Persian yeh and kaf and the three
-// kinds of digits, and treats every other character of `text` literally. The condition
-// holds one placeholder, whose value is `*value`. Empty for an empty text.
+// A search condition on `column` through the program's one folding (foldForSearch on this
+// side, Fold_Fa in SQL), so a word is found however it was typed; every other character of
+// `text` is taken literally. The condition holds one placeholder, whose value is `*value`.
+// Empty for an empty text.
 QString titleSearchCondition(const QString &column, const QString &text, Engine engine, QVariant *value);
 
 class LookupQuery

@@ -35,7 +35,7 @@ QString controlText(QWidget *control)
 // separators, the Arabic decimal sign. No number at all reads as 0.
 double leadingNumber(QString text)
 {
-    text = foldForSearch(text.trimmed());
+    text = latinDigits(text.trimmed());
     text.remove(QLatin1Char(',')).remove(QChar(0x066C));
     text.replace(QChar(0x066B), QLatin1Char('.'));
     static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)"));
