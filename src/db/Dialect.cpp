@@ -246,7 +246,7 @@ public:
         for (const TableDef &t : schemaTables())
             out << createTableStatements(t, Engine::Psql);
         // Function bodies are checked against the tables when they are created.
-        out << psqlFunctionStatements() << psqlFunctionFold();
+        out << psqlFunctionStatements() << psqlFunctionFold() << psqlPersianCollation();
         out << viewVaredeSql() << viewSadereSql();
         return out;
     }
@@ -299,14 +299,6 @@ public:
     }
     QString nowExpression() const override { return QStringLiteral("LOCALTIMESTAMP"); }
     QString foldBareName(const QString &name) const override { return name.toLower(); }
-
-    static QString psqlFunctionFold()
-    {
-        // Arabic yeh and kaf as their Persian forms, Arabic-Indic and Persian digits as Latin ones.
-        return QStringLiteral(
-            "CREATE OR REPLACE FUNCTION Fold_Fa(t text) RETURNS text LANGUAGE sql IMMUTABLE AS "
-            "$$ SELECT translate(t, 'يكى٠١٢٣٤٥٦٧٨٩۰۱۲۳۴۵۶۷۸۹', 'یکی01234567890123456789') $$");
-    }
 
 private:
     static bool exists(const QSqlDatabase &db, const QString &sql, const QVariantList &values)

@@ -62,6 +62,11 @@ public:
         return false;
     }
     QSqlDatabase &db() { return m_db; }
+    void fail(const QString &why)
+    {
+        if (m_error.isEmpty())
+            m_error = why;
+    }
 
 private:
     QSqlDatabase m_db;
@@ -187,6 +192,74 @@ bool upgradeShortcutKey(const SqlContext &ctx)
     return s.finish(QStringLiteral("MDL_Update_Schema"));
 }
 
+// Databases made when text columns named the PERSIAN collation, which only this program
+// registers: no other SQLite tool could read their views or check them. The tables are
+// rebuilt in their present shape, rows kept; lists name the collation in ORDER BY instead.
+bool upgradeSqliteCollation(const SqlContext &ctx)
+{
+    if (ctx.dialect().engine() != Engine::Sqlite)
+        return true;
+    QSqlDatabase db = ctx.database();
+    QList<const TableDef *> tables;
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND sql LIKE "
+                                   "'%COLLATE PERSIAN%'")))
+            return false;
+        while (q.next())
+            if (const TableDef *t = findTable(q.value(0).toString()))
+                tables << t;
+    }
+    if (tables.isEmpty())
+        return true;
+    // A parent table is dropped and made again: its children's references must not act.
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    bool ok = false;
+    {
+        Stage s(ctx);
+        const Dialect &d = ctx.dialect();
+        const bool varede = d.hasView(db, QStringLiteral("V_D_Varede"));
+        const bool sadere = d.hasView(db, QStringLiteral("V_D_Sadere"));
+        // Renaming a table checks every view: views of a dropped table would stop it.
+        if (varede)
+            s.exec(QStringLiteral("DROP VIEW V_D_Varede"));
+        if (sadere)
+            s.exec(QStringLiteral("DROP VIEW V_D_Sadere"));
+        for (const TableDef *t : std::as_const(tables))
+            rebuildSqliteTable(s, *t);
+        if (varede)
+            s.exec(viewVaredeSql());
+        if (sadere)
+            s.exec(viewSadereSql());
+        QSqlQuery check(db);
+        if (check.exec(QStringLiteral("PRAGMA foreign_key_check")) && check.next())
+            s.fail(QStringLiteral("rebuilt table %1 has a row without its parent")
+                       .arg(check.value(0).toString()));
+        ok = s.finish(QStringLiteral("MDL_Update_Schema"));
+    }
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    return ok;
+}
+
+// The search folding and the Persian number-aware order, in databases made before either
+// took its present form.
+bool upgradePsqlSearch(const SqlContext &ctx)
+{
+    if (ctx.dialect().engine() != Engine::Psql)
+        return true;
+    const QString body =
+        queryValue(ctx, QStringLiteral("SELECT prosrc FROM pg_proc WHERE proname = 'fold_fa'")).toString();
+    const bool collation =
+        queryValue(ctx, QStringLiteral("SELECT count(*) FROM pg_collation WHERE collname = 'persian'"))
+            .toInt() > 0;
+    if (body == psqlFunctionFoldBody() && collation)
+        return true;
+    Stage s(ctx);
+    s.exec(psqlPersianCollation());
+    s.exec(psqlFunctionFold());
+    return s.finish(QStringLiteral("MDL_Update_Schema"));
+}
+
 } // namespace
 
 bool installSchema(const SqlContext &ctx, QString *error)
@@ -269,8 +342,10 @@ bool upgradeSchema(const SqlContext &ctx)
             reached = SchemaDateCurrent;
     }
 
-    // Keys that do not belong to a schema date: checked at every start.
+    // Keys and shapes that do not belong to a schema date: checked at every start.
     upgradeShortcutKey(ctx);
+    upgradeSqliteCollation(ctx);
+    upgradePsqlSearch(ctx);
 
     const int order = compareVersions(dbVersion, program);
     if (!dbVersion.isEmpty() && order > 0) {

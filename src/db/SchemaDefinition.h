@@ -26,7 +26,7 @@ struct ColumnDef
     QString defaultValue; // a literal the same on both engines ("1", "0", "''")
     QString references;   // "Table(Column)" for a foreign key
     bool cascade = false; // rows go with the row they belong to
-    bool persian = false; // text sorted in Persian order
+    bool persian = false; // text that lists sort in Persian order (ORDER BY ... COLLATE PERSIAN)
 };
 
 struct TableDef

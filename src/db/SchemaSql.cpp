@@ -1,5 +1,7 @@
 #include "SchemaSql.h"
 
+#include "PersianText.h"
+
 namespace {
 
 QString columnSql(const ColumnDef &c, Engine e, bool inlinePk)
@@ -17,11 +19,13 @@ QString columnSql(const ColumnDef &c, Engine e, bool inlinePk)
         if (pg)
             s += QStringLiteral("varchar(%1)").arg(c.length);
         else
-            s += QStringLiteral("TEXT") + (c.persian ? QStringLiteral(" COLLATE PERSIAN") : QString()) +
-                 QStringLiteral(" CHECK (length(%1) <= %2)").arg(c.name).arg(c.length);
+            // No collation here: only this program registers PERSIAN, and a column naming it
+            // would make the file unreadable to every other SQLite tool. Lists name it in
+            // their ORDER BY instead.
+            s += QStringLiteral("TEXT CHECK (length(%1) <= %2)").arg(c.name).arg(c.length);
         break;
     case ColType::LongText:
-        s += pg ? QStringLiteral("text") : QStringLiteral("TEXT COLLATE PERSIAN");
+        s += pg ? QStringLiteral("text") : QStringLiteral("TEXT");
         break;
     case ColType::Blob:
         s += pg ? QStringLiteral("bytea") : QStringLiteral("BLOB");
@@ -39,10 +43,13 @@ QString columnSql(const ColumnDef &c, Engine e, bool inlinePk)
                 : QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
         break;
     case ColType::Uuid:
-        s += pg ? QStringLiteral("uuid DEFAULT gen_random_uuid()")
-                : QStringLiteral("TEXT DEFAULT (lower(hex(randomblob(4))) || '-' || lower(hex(randomblob(2))) || '-4' || "
-                                 "substr(lower(hex(randomblob(2))),2) || '-' || substr('89ab', 1 + (abs(random()) % 4), 1) || "
-                                 "substr(lower(hex(randomblob(2))),2) || '-' || lower(hex(randomblob(6))))");
+        s +=
+            pg ? QStringLiteral("uuid DEFAULT gen_random_uuid()")
+               : QStringLiteral(
+                     "TEXT DEFAULT (lower(hex(randomblob(4))) || '-' || lower(hex(randomblob(2))) || '-4' || "
+                     "substr(lower(hex(randomblob(2))),2) || '-' || substr('89ab', 1 + (abs(random()) % 4), "
+                     "1) || "
+                     "substr(lower(hex(randomblob(2))),2) || '-' || lower(hex(randomblob(6))))");
         break;
     }
     if (c.notNull && !inlinePk)
@@ -65,7 +72,8 @@ QStringList createTableStatements(const TableDef &t, Engine e)
         parts << columnSql(c, e, inlinePk);
     }
     if (!t.primaryKey.isEmpty() && !identityPk)
-        parts << QStringLiteral("CONSTRAINT PK_%1 PRIMARY KEY (%2)").arg(t.name, t.primaryKey.join(QLatin1Char(',')));
+        parts << QStringLiteral("CONSTRAINT PK_%1 PRIMARY KEY (%2)")
+                     .arg(t.name, t.primaryKey.join(QLatin1Char(',')));
     for (const QString &u : t.unique)
         parts << QStringLiteral("CONSTRAINT UQ_%1_%2 UNIQUE (%2)").arg(t.name, u);
     QStringList indexes;
@@ -91,8 +99,10 @@ QString viewVaredeSql()
         "D_Varede.ID_D_Sazman, D_Varede.Num_Vr, D_Varede.Date_Vr, D_Varede.ID_D_Shive, D_Varede.ID_D_Noe, "
         "D_Varede.ID_D_Mahramane, D_Varede.ID_D_Fori, D_Varede.ID_D_Parvandeh, D_Varede.ID_D_Mozo, "
         "D_Varede.ID_D_Vahed, D_Varede.ID_D_Poshe, D_Varede.Peyro, D_Varede.Atf, D_Varede.Num_Peyvast, "
-        "D_Varede.Matn_Peyvast, D_Varede.Matn, D_Varede.M_VX1, D_Varede.M_VX2, D_Varede.ID_D_VX1, D_Varede.BGN, "
-        "D_Varede.Code_U, D_Varede.Time_Vr, Ds_Mahramane.Name_D_Mahramane, Ds_Mozo.Name_D_Mozo, Ds_Noe.Name_D_Noe, "
+        "D_Varede.Matn_Peyvast, D_Varede.Matn, D_Varede.M_VX1, D_Varede.M_VX2, D_Varede.ID_D_VX1, "
+        "D_Varede.BGN, "
+        "D_Varede.Code_U, D_Varede.Time_Vr, Ds_Mahramane.Name_D_Mahramane, Ds_Mozo.Name_D_Mozo, "
+        "Ds_Noe.Name_D_Noe, "
         "Ds_VX1.Name_D_VX1, Ds_Vahed.Name_D_Vahed, Ds_Shive.Name_D_Shive, Ds_ZNoe.Name_D_ZNoe, "
         "Ds_Groh.Name_D_Groh, Ds_Sazman.Name_D_Sazman, Ds_Parvandeh.Name_D_Parvandeh, Ds_Poshe.Name_D_Poshe, "
         "Ds_Fori.Name_D_Fori, Ds_Sazman.ID_D_ZNoe, Ds_Sazman.ID_D_Groh "
@@ -114,11 +124,15 @@ QString viewVaredeSql()
 QString viewSadereSql()
 {
     return QStringLiteral(
-        "CREATE VIEW V_D_Sadere AS SELECT S.Code_Sr, S.Num_Sr, S.Date_Sr, S.ID_D_Sazman, S.ID_D_Shive, S.ID_D_Noe, "
-        "S.ID_D_Mahramane, S.ID_D_Fori, S.ID_D_Parvandeh, S.ID_D_Mozo, S.ID_D_Vahed, S.ID_D_Poshe, S.Peyro, S.Atf, "
+        "CREATE VIEW V_D_Sadere AS SELECT S.Code_Sr, S.Num_Sr, S.Date_Sr, S.ID_D_Sazman, S.ID_D_Shive, "
+        "S.ID_D_Noe, "
+        "S.ID_D_Mahramane, S.ID_D_Fori, S.ID_D_Parvandeh, S.ID_D_Mozo, S.ID_D_Vahed, S.ID_D_Poshe, S.Peyro, "
+        "S.Atf, "
         "S.Num_Peyvast, S.Matn_Peyvast, S.Matn, S.M_SX1, S.M_SX2, S.ID_D_SX1, S.BGN, S.Code_U, "
-        "T1.Name_D_Mahramane, T2.Name_D_Mozo, T3.Name_D_Noe, T9.Name_D_Vahed, T10.Name_D_Shive, T8.Name_D_ZNoe, "
-        "T7.Name_D_Groh, T11.Name_D_Sazman, T4.Name_D_Parvandeh, T5.Name_D_Poshe, T6.Name_D_Fori, T11.ID_D_ZNoe, "
+        "T1.Name_D_Mahramane, T2.Name_D_Mozo, T3.Name_D_Noe, T9.Name_D_Vahed, T10.Name_D_Shive, "
+        "T8.Name_D_ZNoe, "
+        "T7.Name_D_Groh, T11.Name_D_Sazman, T4.Name_D_Parvandeh, T5.Name_D_Poshe, T6.Name_D_Fori, "
+        "T11.ID_D_ZNoe, "
         "T11.ID_D_Groh, S.Ronevesht, S.ID_D_Eghdam, S.ID_D_Emza, S.ID_D_Paraf, S.Time_Sr, T13.Name_D_Eghdam, "
         "T14.Name_D_Emza, T15.Name_D_Paraf "
         "FROM D_Sadere S "
@@ -141,14 +155,16 @@ QString viewSadereSql()
 
 QString psqlFunctionNewCode()
 {
-    return QStringLiteral("CREATE OR REPLACE FUNCTION NewCode(v bigint) RETURNS bigint LANGUAGE sql IMMUTABLE AS "
-                          "$$ SELECT COALESCE(v, 0) + 1 $$");
+    return QStringLiteral(
+        "CREATE OR REPLACE FUNCTION NewCode(v bigint) RETURNS bigint LANGUAGE sql IMMUTABLE AS "
+        "$$ SELECT COALESCE(v, 0) + 1 $$");
 }
 
 QString psqlFunctionGetBgn()
 {
-    return QStringLiteral("CREATE OR REPLACE FUNCTION Get_BGN(v integer) RETURNS varchar(7) LANGUAGE sql IMMUTABLE AS "
-                          "$$ SELECT CASE v WHEN 1 THEN 'فعال' WHEN 2 THEN 'بايگاني' END::varchar(7) $$");
+    return QStringLiteral(
+        "CREATE OR REPLACE FUNCTION Get_BGN(v integer) RETURNS varchar(7) LANGUAGE sql IMMUTABLE AS "
+        "$$ SELECT CASE v WHEN 1 THEN 'فعال' WHEN 2 THEN 'بايگاني' END::varchar(7) $$");
 }
 
 QString psqlFunctionGetMah()
@@ -157,17 +173,39 @@ QString psqlFunctionGetMah()
     return QStringLiteral(
         "CREATE OR REPLACE FUNCTION Get_Mah(d varchar) RETURNS varchar(20) LANGUAGE sql IMMUTABLE AS $$ "
         "SELECT COALESCE((ARRAY['فروردين','ارديبهشت','خرداد','تير','مرداد','شهريور','مهر','آبان','آذر','دي',"
-        "'بهمن','اسفند'])[CASE WHEN substr(d, 6, 2) ~ '^[0-9]+$' THEN substr(d, 6, 2)::int END] || left(d, 4), '')"
+        "'بهمن','اسفند'])[CASE WHEN substr(d, 6, 2) ~ '^[0-9]+$' THEN substr(d, 6, 2)::int END] || left(d, "
+        "4), '')"
         "::varchar(20) $$");
 }
 
 QStringList psqlFunctionStatements()
 {
-    return {psqlFunctionNewCode(), psqlFunctionGetBgn(), psqlFunctionGetMah(),
-            QStringLiteral("CREATE OR REPLACE FUNCTION Del_Filde(name text) RETURNS void LANGUAGE plpgsql AS $$ "
-                           "BEGIN EXECUTE format('DROP VIEW IF EXISTS %I', name); END $$"),
-            QStringLiteral("CREATE OR REPLACE FUNCTION Get_Add(akx integer, addr varchar, pelak varchar) "
-                           "RETURNS varchar LANGUAGE sql STABLE AS $$ SELECT trim(concat_ws(' ', "
-                           "(SELECT Name_AK FROM AD_Koche WHERE ID_AKx = akx), NULLIF(addr, ''), "
-                           "CASE WHEN COALESCE(pelak, '') <> '' THEN 'پلاك ' || pelak END)) $$")};
+    return {
+        psqlFunctionNewCode(), psqlFunctionGetBgn(), psqlFunctionGetMah(),
+        QStringLiteral("CREATE OR REPLACE FUNCTION Del_Filde(name text) RETURNS void LANGUAGE plpgsql AS $$ "
+                       "BEGIN EXECUTE format('DROP VIEW IF EXISTS %I', name); END $$"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION Get_Add(akx integer, addr varchar, pelak varchar) "
+                       "RETURNS varchar LANGUAGE sql STABLE AS $$ SELECT trim(concat_ws(' ', "
+                       "(SELECT Name_AK FROM AD_Koche WHERE ID_AKx = akx), NULLIF(addr, ''), "
+                       "CASE WHEN COALESCE(pelak, '') <> '' THEN 'پلاك ' || pelak END)) $$")};
+}
+
+QString psqlFunctionFoldBody()
+{
+    // translate() drops the characters of its second list that the third lacks.
+    const FoldTable &t = foldTable();
+    return QStringLiteral(" SELECT translate(t, '%1', '%2') ").arg(t.from + t.dropped, t.to);
+}
+
+QString psqlFunctionFold()
+{
+    return QStringLiteral("CREATE OR REPLACE FUNCTION Fold_Fa(t text) RETURNS text LANGUAGE sql IMMUTABLE "
+                          "PARALLEL SAFE AS $$%1$$")
+        .arg(psqlFunctionFoldBody());
+}
+
+QString psqlPersianCollation()
+{
+    return QStringLiteral(
+        "CREATE COLLATION IF NOT EXISTS PERSIAN (provider = icu, locale = 'fa-IR-u-kn-true')");
 }

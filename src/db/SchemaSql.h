@@ -14,3 +14,8 @@ QStringList psqlFunctionStatements();
 QString psqlFunctionNewCode();
 QString psqlFunctionGetBgn();
 QString psqlFunctionGetMah();
+// Fold_Fa: the program's search folding (foldForSearch) as an immutable SQL function.
+QString psqlFunctionFold();
+QString psqlFunctionFoldBody();
+// The collation PERSIAN: Persian order, numbers inside texts counted as numbers.
+QString psqlPersianCollation();

@@ -1,6 +1,7 @@
 // What a new database holds, the same on both engines.
 #include "DataAccess.h"
 #include "Dialect.h"
+#include "PersianText.h"
 #include "SchemaDefinition.h"
 #include "SqlContext.h"
 #include "TestSupport.h"
@@ -120,7 +121,7 @@ private slots:
             row("Get_Mah 6", "SELECT Get_Mah('1405/06/31')", QStringLiteral("شهريور1405"));
             row("Get_Mah 2", "SELECT Get_Mah('1405/02/01')", QStringLiteral("ارديبهشت1405"));
             row("Get_Mah bad", "SELECT Get_Mah('1405/13/01')", QString());
-            row("Fold", "SELECT Fold_Fa('كدي ۱۲٣')", QStringLiteral("کدی 123"));
+            row("Fold", "SELECT Fold_Fa('كدي ۱۲٣')", QStringLiteral("کدی123"));
             row("Get_Add", "SELECT Get_Add(NULL, 'خيابان آزادي', '12')",
                 QStringLiteral("خيابان آزادي پلاك 12"));
         }
@@ -154,7 +155,8 @@ private slots:
             QVERIFY(execCommand(QStringLiteral("INSERT INTO Ds_Mozo (ID_D_Mozo, Name_D_Mozo) VALUES (?, ?)"),
                                 {code++, w}));
         Recordset rs;
-        QVERIFY(openRecordset(rs, QStringLiteral("SELECT Name_D_Mozo FROM Ds_Mozo ORDER BY Name_D_Mozo")));
+        QVERIFY(openRecordset(
+            rs, QStringLiteral("SELECT Name_D_Mozo FROM Ds_Mozo ORDER BY Name_D_Mozo COLLATE PERSIAN")));
         QStringList sorted;
         for (rs.moveFirst(); !rs.eof(); rs.moveNext())
             sorted << rs.field(0).toString();
@@ -163,6 +165,95 @@ private slots:
                                       QStringLiteral("ژاله"), QStringLiteral("کوه"), QStringLiteral("گل"),
                                       QStringLiteral("یاس")};
         QCOMPARE(sorted, expected);
+    }
+
+    // Titles holding numbers sort as a clerk counts.
+    void numbersInTitlesCount_data() { addEngineRows(); }
+    void numbersInTitlesCount()
+    {
+        QFETCH(QString, engine);
+        QString why;
+        REQUIRE(openTestDatabase(engine, &why), why);
+        const QStringList titles = {QStringLiteral("10 نامه"), QStringLiteral("2 نامه"),
+                                    QStringLiteral("نامه 10"), QStringLiteral("1 نامه"),
+                                    QStringLiteral("نامه 9")};
+        int code = 1;
+        for (const QString &t : titles)
+            QVERIFY(execCommand(QStringLiteral("INSERT INTO Ds_Mozo (ID_D_Mozo, Name_D_Mozo) VALUES (?, ?)"),
+                                {code++, t}));
+        Recordset rs;
+        QVERIFY(openRecordset(
+            rs, QStringLiteral("SELECT Name_D_Mozo FROM Ds_Mozo ORDER BY Name_D_Mozo COLLATE PERSIAN")));
+        QStringList sorted;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+            sorted << rs.field(0).toString();
+        QCOMPARE(sorted,
+                 (QStringList{QStringLiteral("1 نامه"), QStringLiteral("2 نامه"), QStringLiteral("10 نامه"),
+                              QStringLiteral("نامه 9"), QStringLiteral("نامه 10")}));
+    }
+
+    // One folding on both engines and in the program: a word is found however it was
+    // typed, and the stored text stays as it was typed.
+    void foldingFindsEverySpelling_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("found");
+        const QString zwnj = QString(QChar(0x200C));
+        const QList<std::tuple<const char *, QString, QString, bool>> cases = {
+            {"non-joiner and space", QStringLiteral("می") + zwnj + QStringLiteral("روم"),
+             QStringLiteral("می روم"), true},
+            {"non-joiner and nothing", QStringLiteral("می") + zwnj + QStringLiteral("روم"),
+             QStringLiteral("میروم"), true},
+            {"space and non-joiner", QStringLiteral("می روم"),
+             QStringLiteral("می") + zwnj + QStringLiteral("روم"), true},
+            {"alef with hamza", QStringLiteral("تأمین"), QStringLiteral("تامین"), true},
+            {"waw with hamza", QStringLiteral("مؤسسه"), QStringLiteral("موسسه"), true},
+            {"yeh with hamza", QStringLiteral("رئیس"), QStringLiteral("رییس"), true},
+            {"lone hamza", QStringLiteral("انشاء"), QStringLiteral("انشا"), true},
+            {"teh marbuta", QStringLiteral("مدرسة"), QStringLiteral("مدرسه"), true},
+            {"heh with yeh above", QStringLiteral("خانۀ"), QStringLiteral("خانه"), true},
+            {"heh and hamza above", QStringLiteral("خانه") + QChar(0x0654), QStringLiteral("خانه"), true},
+            {"kashida", QStringLiteral("نامـــه"), QStringLiteral("نامه"), true},
+            {"vowel marks", QStringLiteral("مُدیرِ"), QStringLiteral("مدیر"), true},
+            {"shadda and tanwin", QStringLiteral("محمّد فوراً"), QStringLiteral("محمد فورا"), true},
+            {"Arabic yeh and kaf", QStringLiteral("كيهان"), QStringLiteral("کیهان"), true},
+            {"three kinds of digits", QStringLiteral("نامه ۱۲"), QStringLiteral("نامه ١2"), true},
+            {"Latin in either case", QStringLiteral("Velor"), QStringLiteral("vELOR"), true},
+            {"alef with madda is a letter", QStringLiteral("آب"), QStringLiteral("اب"), false},
+            {"percent is literal", QStringLiteral("نامه 50"), QStringLiteral("50%"), false},
+        };
+        for (const char *e : {"sqlite", "psql"})
+            for (const auto &[name, stored, typed, found] : cases)
+                QTest::addRow("%s %s", e, name) << QString::fromLatin1(e) << stored << typed << found;
+    }
+    void foldingFindsEverySpelling()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        QFETCH(bool, found);
+        QString why;
+        REQUIRE(openTestDatabase(engine, &why), why);
+        QVERIFY(execCommand(QStringLiteral("INSERT INTO Ds_Mozo (ID_D_Mozo, Name_D_Mozo) VALUES (1, ?)"),
+                            {stored}));
+        QString pattern = QStringLiteral("%");
+        for (const QChar c : foldForSearch(typed)) {
+            if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+                pattern += QLatin1Char('\\');
+            pattern += c;
+        }
+        pattern += QLatin1Char('%');
+        QCOMPARE(queryValue(QStringLiteral(
+                                "SELECT count(*) FROM Ds_Mozo WHERE Fold_Fa(Name_D_Mozo) LIKE ? ESCAPE '\\'"),
+                            {pattern})
+                     .toInt(),
+                 found ? 1 : 0);
+        // The program folds exactly as the database does.
+        QCOMPARE(queryValue(QStringLiteral("SELECT Fold_Fa(Name_D_Mozo) FROM Ds_Mozo")).toString(),
+                 foldForSearch(stored));
+        QCOMPARE(queryValue(QStringLiteral("SELECT Name_D_Mozo FROM Ds_Mozo")).toString(), stored);
     }
 };
 

@@ -1,4 +1,5 @@
 // Bringing databases of older shapes up to date at start-up.
+#include "Connection.h"
 #include "DataAccess.h"
 #include "Dialect.h"
 #include "Schema.h"
@@ -7,7 +8,9 @@
 #include "SqlContext.h"
 #include "TestSupport.h"
 
+#include <QFile>
 #include <QSqlQuery>
+#include <sqlite3.h>
 
 namespace {
 
@@ -59,6 +62,43 @@ bool makeFirstShape(bool pg)
         ok &= sql(QStringLiteral("DROP FUNCTION Get_Mah(varchar)"));
     }
     return ok && makePictureTablesOld(pg);
+}
+
+// What another SQLite tool sees of the file: the sqlite3 library alone, without the
+// functions and collation the program registers. Every row of both views and the
+// integrity check, or the first error.
+QString readWithoutTheProgram(const QString &file)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK) {
+        const QString e = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        return e;
+    }
+    QString result;
+    for (const char *sql :
+         {"SELECT count(*) FROM V_D_Varede", "SELECT count(*) FROM V_D_Sadere", "PRAGMA integrity_check"}) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+            result = QString::fromUtf8(sqlite3_errmsg(db));
+            break;
+        }
+        while (sqlite3_step(st) == SQLITE_ROW)
+            result += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))) +
+                      QLatin1Char(' ');
+        if (sqlite3_finalize(st) != SQLITE_OK) {
+            result = QString::fromUtf8(sqlite3_errmsg(db));
+            break;
+        }
+    }
+    sqlite3_close(db);
+    return result.trimmed();
+}
+
+QString sqliteFile()
+{
+    return sqliteFilePath(Session::databaseName);
 }
 
 QString versionDate()
@@ -140,6 +180,50 @@ private slots:
         // Running again finds nothing to do and reports nothing.
         QVERIFY(upgradeSchema());
         QCOMPARE(r.messages.size() + r.errorHeadlines.size(), 0);
+    }
+
+    // The embedded database is an ordinary SQLite file: no column names the collation only
+    // this program registers. A file of the earlier shape is brought to it, rows kept.
+    void readableWithoutTheProgram()
+    {
+        QString why;
+        REQUIRE(openTestDatabase(QStringLiteral("sqlite"), &why), why);
+        QCOMPARE(readWithoutTheProgram(sqliteFile()), QStringLiteral("0 0 ok"));
+
+        // The earlier shape: every text column declared with the collation.
+        QVERIFY(sql(QStringLiteral("PRAGMA writable_schema = ON")));
+        QVERIFY(sql(QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, 'TEXT CHECK', 'TEXT COLLATE "
+                                   "PERSIAN CHECK') WHERE type = 'table'")));
+        QVERIFY(sql(QStringLiteral("PRAGMA writable_schema = OFF")));
+        closeMainConnection();
+        REQUIRE(openMainConnection(Session::databaseName, Session::serverName, Session::sqlUser,
+                                   Session::sqlPassword, QStringLiteral("\\"), Session::databaseName),
+                QStringLiteral("reopening"));
+        QVERIFY(sql(QStringLiteral("INSERT INTO Ds_Mozo (ID_D_Mozo, Name_D_Mozo) VALUES (1, 'قرارداد')")));
+        QVERIFY(sql(QStringLiteral("INSERT INTO Ds_ZNoe (ID_D_ZNoe, Name_D_ZNoe) VALUES (1, 'دولتي')")));
+        QVERIFY(sql(QStringLiteral("INSERT INTO Ds_Groh (ID_D_Groh, Name_D_Groh) VALUES (1, 'وزارتخانه')")));
+        QVERIFY(sql(QStringLiteral("INSERT INTO Ds_Sazman (ID_D_Sazman, Name_D_Sazman, ID_D_ZNoe, ID_D_Groh) "
+                                   "VALUES (1, 'وزارت', 1, 1)")));
+        QVERIFY(readWithoutTheProgram(sqliteFile()).contains(QStringLiteral("PERSIAN")));
+
+        MessageRecorder r;
+        QVERIFY(upgradeSchema());
+        QCOMPARE(r.messages.size() + r.errorHeadlines.size(), 0);
+        QCOMPARE(queryValue(
+                     QStringLiteral("SELECT count(*) FROM sqlite_master WHERE sql LIKE '%COLLATE PERSIAN%'"))
+                     .toInt(),
+                 0);
+        QCOMPARE(queryValue(QStringLiteral("SELECT Name_D_Mozo FROM Ds_Mozo WHERE ID_D_Mozo = 1")).toString(),
+                 QStringLiteral("قرارداد"));
+        QCOMPARE(queryValue(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
+        // References still hold after the parents were made again.
+        QVERIFY(!execCommand(
+            QStringLiteral("INSERT INTO Ds_Sazman (ID_D_Sazman, Name_D_Sazman, ID_D_ZNoe, ID_D_Groh) "
+                           "VALUES (2, 'x', 99, 1)")));
+        QCOMPARE(queryValue(QStringLiteral("SELECT Name_D_Sazman FROM Ds_Sazman")).toString(),
+                 QStringLiteral("وزارت"));
+        r.clear();
+        QCOMPARE(readWithoutTheProgram(sqliteFile()), QStringLiteral("0 0 ok"));
     }
 
     void fromSecondShapeRunsOnlyTheLastStage_data() { addEngineRows(); }
