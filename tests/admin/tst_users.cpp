@@ -3,8 +3,9 @@
 #include "DataAccess.h"
 #include "Rights.h"
 #include "Session.h"
-#include "TestSupport.h"
+#include "TestData.h"
 #include "UsersForm.h"
+#include "WidgetTestSupport.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -14,11 +15,6 @@
 #include <QTableView>
 
 namespace {
-
-QLineEdit *box(QWidget *form, int i)
-{
-    return form->findChild<QLineEdit *>(QStringLiteral("TxT_%1").arg(i));
-}
 
 QCheckBox *commandBox(QWidget *form, int code)
 {
@@ -33,32 +29,14 @@ QCheckBox *flagBox(QWidget *form, int i)
     return form->findChild<QCheckBox *>(QStringLiteral("ChBox_%1").arg(i));
 }
 
-void press(QWidget *form, const char *name)
+bool addManager()
 {
-    auto *b = form->findChild<QPushButton *>(QLatin1String(name));
-    QVERIFY2(b && b->isEnabled(), name);
-    b->click();
-}
-
-void fill(QWidget *form, const QStringList &texts)
-{
-    for (int i = 0; i < texts.size(); ++i) {
-        box(form, i)->clear();
-        typeText(box(form, i), texts[i]);
-    }
+    return addUser(5, QStringLiteral("مدير"), QStringLiteral("old"), {103}, QStringLiteral("000000    "));
 }
 
 int userRows()
 {
     return queryValue(QStringLiteral("SELECT COUNT(*) FROM PUser")).toInt();
-}
-
-bool addUser(int code, const QString &name, const QString &password)
-{
-    return execCommand(
-        QStringLiteral(
-            "INSERT INTO PUser (Code_U, Name_U, ID_S, EN_US, JLW, Level_U) VALUES (?, ?, ?, ?, ?, 0)"),
-        {code, name, passwordHash(password), encodeFormRights({103}), QStringLiteral("000000    ")});
 }
 
 struct StoredUser
@@ -110,7 +88,7 @@ private slots:
         }
         QCOMPARE(flagBox(&form, 5)->text(), QStringLiteral("اجازه گزارشگيري"));
         // The name box shows a name of the column's full length.
-        QLineEdit *name = box(&form, 1);
+        QLineEdit *name = textBoxAt(&form, 1);
         QVERIFY(name->width() >= name->fontMetrics().horizontalAdvance(QString(50, QChar(u'ن'))));
     }
 
@@ -123,23 +101,22 @@ private slots:
         Session::fullRights = true; // the administrator
         MessageRecorder recorder;
         UsersForm form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(showActive(&form));
 
         // Ctrl+N, then the fields in Enter order: an empty field keeps the focus.
         QTest::keyClick(&form, Qt::Key_N, Qt::ControlModifier);
         QTRY_VERIFY(form.isEditing());
-        QTRY_COMPARE(QApplication::focusWidget(), box(&form, 0));
-        pressEnter(box(&form, 0));
-        QCOMPARE(QApplication::focusWidget(), box(&form, 0));
+        QTRY_COMPARE(QApplication::focusWidget(), textBoxAt(&form, 0));
+        pressEnter(textBoxAt(&form, 0));
+        QCOMPARE(QApplication::focusWidget(), textBoxAt(&form, 0));
         const QStringList typed{QStringLiteral("7"), QStringLiteral("مدير دبيرخانه"), QStringLiteral("رمز 1"),
                                 QStringLiteral("رمز 1")};
         for (int i = 0; i < 4; ++i) {
-            typeText(box(&form, i), typed[i]);
-            pressEnter(box(&form, i));
+            typeText(textBoxAt(&form, i), typed[i]);
+            pressEnter(textBoxAt(&form, i));
         }
         QCOMPARE(QApplication::focusWidget(), commandBox(&form, 1));
-        QCOMPARE(box(&form, 2)->echoMode(), QLineEdit::Password);
+        QCOMPARE(textBoxAt(&form, 2)->echoMode(), QLineEdit::Password);
         for (int code : {1, 11, 104})
             commandBox(&form, code)->setChecked(true);
         for (int i = 0; i < 6; ++i)
@@ -158,8 +135,8 @@ private slots:
         QCOMPARE(grid->model()->rowCount(), 1);
         QCOMPARE(grid->model()->index(0, 2).data().toInt(), 7);
         // Shown again without its password.
-        QCOMPARE(box(&form, 1)->text(), typed[1]);
-        QVERIFY(box(&form, 2)->text().isEmpty());
+        QCOMPARE(textBoxAt(&form, 1)->text(), typed[1]);
+        QVERIFY(textBoxAt(&form, 2)->text().isEmpty());
         QVERIFY(commandBox(&form, 104)->isChecked() && !commandBox(&form, 103)->isChecked());
 
         // The user edits their own row without retyping the password and drops a right:
@@ -167,14 +144,14 @@ private slots:
         QVERIFY(loadUser(7));
         Session::fullRights = false;
         QVERIFY(userMayOpen(QStringLiteral("frmSubsystem")));
-        press(&form, "cmdEdit");
+        clickButton(&form, "cmdEdit");
         // Empty password boxes of an existing user are passed over with Enter.
-        box(&form, 2)->setFocus();
-        pressEnter(box(&form, 2));
-        QCOMPARE(QApplication::focusWidget(), box(&form, 3));
+        textBoxAt(&form, 2)->setFocus();
+        pressEnter(textBoxAt(&form, 2));
+        QCOMPARE(QApplication::focusWidget(), textBoxAt(&form, 3));
         commandBox(&form, 104)->setChecked(false);
         commandBox(&form, 103)->setChecked(true);
-        press(&form, "cmdSave");
+        clickButton(&form, "cmdSave");
         QVERIFY(!form.isEditing());
         const StoredUser edited = stored(7);
         QCOMPARE(edited.hash, saved.hash);
@@ -184,21 +161,21 @@ private slots:
         QVERIFY(userMayOpen(QStringLiteral("frmTUser")));
 
         // A new password replaces the old one.
-        press(&form, "cmdEdit");
-        fill(&form, {QStringLiteral("7"), typed[1], QStringLiteral("new"), QStringLiteral("new")});
-        press(&form, "cmdSave");
+        clickButton(&form, "cmdEdit");
+        fillTextBoxes(&form, {QStringLiteral("7"), typed[1], QStringLiteral("new"), QStringLiteral("new")});
+        clickButton(&form, "cmdSave");
         QVERIFY(passwordMatches(stored(7).hash, QStringLiteral("new")));
         QVERIFY(recorder.messages.isEmpty());
 
         // A new user, shown after one with every flag, starts with no right at all.
         QVERIFY(flagBox(&form, 0)->isChecked());
-        press(&form, "cmdNew");
+        clickButton(&form, "cmdNew");
         for (int i = 0; i < 6; ++i)
             QVERIFY2(!flagBox(&form, i)->isChecked(), qPrintable(QString::number(i)));
         for (const CatalogueEntry &e : catalogueEntries())
             QVERIFY2(!commandBox(&form, e.code)->isChecked(), qPrintable(e.name));
         for (int i = 0; i < 4; ++i)
-            QVERIFY(box(&form, i)->text().isEmpty());
+            QVERIFY(textBoxAt(&form, i)->text().isEmpty());
     }
 
     void refusals_data()
@@ -265,22 +242,21 @@ private slots:
         QString why;
         REQUIRE(openTestDatabase(engine, &why), why);
         Session::fullRights = true; // the administrator
-        QVERIFY(addUser(5, QStringLiteral("مدير"), QStringLiteral("old")));
+        QVERIFY(addManager());
         const StoredUser before = stored(5);
         MessageRecorder recorder;
         UsersForm form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(showActive(&form));
 
-        press(&form, existing ? "cmdEdit" : "cmdNew");
-        fill(&form, typed);
-        press(&form, "cmdSave");
+        clickButton(&form, existing ? "cmdEdit" : "cmdNew");
+        fillTextBoxes(&form, typed);
+        clickButton(&form, "cmdSave");
         QCOMPARE(recorder.messages.size(), 1);
         QCOMPARE(recorder.messages[0].prompt, message);
         QVERIFY(form.isEditing());
-        QCOMPARE(QApplication::focusWidget(), box(&form, focus));
+        QCOMPARE(QApplication::focusWidget(), textBoxAt(&form, focus));
         for (int i = 0; i < 4; ++i)
-            QCOMPARE(box(&form, i)->text(), typed[i]);
+            QCOMPARE(textBoxAt(&form, i)->text(), typed[i]);
         QCOMPARE(userRows(), 1);
         const StoredUser after = stored(5);
         QCOMPARE(after.hash, before.hash);
@@ -294,27 +270,27 @@ private slots:
         QString why;
         REQUIRE(openTestDatabase(engine, &why), why);
         Session::fullRights = true; // the administrator
-        QVERIFY(addUser(5, QStringLiteral("مدير"), QStringLiteral("old")));
+        QVERIFY(addManager());
         MessageRecorder recorder;
         UsersForm form;
         form.show();
-        QCOMPARE(box(&form, 0)->text(), QStringLiteral("5"));
+        QCOMPARE(textBoxAt(&form, 0)->text(), QStringLiteral("5"));
         QVERIFY(commandBox(&form, 103)->isChecked());
 
         recorder.answers = {7}; // "no" keeps the user
-        press(&form, "cmdDelete");
+        clickButton(&form, "cmdDelete");
         QCOMPARE(recorder.messages.value(0).prompt, QStringLiteral("آيا مايل به حذف 5 هستيد؟"));
         QCOMPARE(userRows(), 1);
 
-        press(&form, "cmdDelete");
+        clickButton(&form, "cmdDelete");
         QCOMPARE(userRows(), 0);
         auto *grid = form.findChild<QTableView *>(QStringLiteral("MSH"));
         QCOMPARE(grid->model()->rowCount(), 0);
-        QVERIFY(box(&form, 0)->text().isEmpty() && box(&form, 1)->text().isEmpty());
+        QVERIFY(textBoxAt(&form, 0)->text().isEmpty() && textBoxAt(&form, 1)->text().isEmpty());
         QVERIFY(!commandBox(&form, 103)->isChecked());
         QCOMPARE(form.code(), 0);
         // Nothing left to edit or delete.
-        press(&form, "cmdEdit");
+        clickButton(&form, "cmdEdit");
         QVERIFY(!form.isEditing());
     }
 };

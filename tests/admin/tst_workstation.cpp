@@ -4,7 +4,7 @@
 #include "MachineSettings.h"
 #include "Rights.h"
 #include "Session.h"
-#include "TestSupport.h"
+#include "WidgetTestSupport.h"
 #include "Workstation.h"
 #include "WorkstationsForm.h"
 
@@ -28,26 +28,6 @@ bool addWorkstation(int sysid, const QString &name, int from, int to)
         QStringLiteral(
             "INSERT INTO Sysclient (sysid, sysCom, Vahed, TimeMin, TimeMax) VALUES (?, ?, ?, ?, ?)"),
         {sysid, workstationNameCipher(name), QStringLiteral("دبيرخانه"), from, to});
-}
-
-QLineEdit *box(QWidget *form, int i)
-{
-    return form->findChild<QLineEdit *>(QStringLiteral("TxT_%1").arg(i));
-}
-
-void press(QWidget *form, const char *name)
-{
-    auto *b = form->findChild<QPushButton *>(QLatin1String(name));
-    QVERIFY(b && b->isEnabled());
-    b->click();
-}
-
-void fill(QWidget *form, const QStringList &texts)
-{
-    for (int i = 0; i < texts.size(); ++i) {
-        box(form, i)->setFocus();
-        typeText(box(form, i), texts[i]);
-    }
 }
 
 int rows()
@@ -157,19 +137,18 @@ private slots:
         Session::fullRights = true; // the administrator
         MessageRecorder recorder;
         WorkstationsForm form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(showActive(&form));
         auto *grid = form.findChild<QTableView *>(QStringLiteral("MSH"));
         QCOMPARE(grid->model()->rowCount(), 0);
 
-        press(&form, "cmdNew");
-        fill(&form, {QStringLiteral(" pc-9 "), QStringLiteral("دبيرخانه"), QStringLiteral("8")});
-        pressEnter(box(&form, 2));
-        QCOMPARE(QApplication::focusWidget(), box(&form, 3));
-        typeText(box(&form, 3), QStringLiteral("۱۷")); // Persian digits become Latin ones
-        pressEnter(box(&form, 3));
+        clickButton(&form, "cmdNew");
+        fillTextBoxes(&form, {QStringLiteral(" pc-9 "), QStringLiteral("دبيرخانه"), QStringLiteral("8")});
+        pressEnter(textBoxAt(&form, 2));
+        QCOMPARE(QApplication::focusWidget(), textBoxAt(&form, 3));
+        typeText(textBoxAt(&form, 3), QStringLiteral("۱۷")); // Persian digits become Latin ones
+        pressEnter(textBoxAt(&form, 3));
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("cmdSave"));
-        press(&form, "cmdSave");
+        clickButton(&form, "cmdSave");
         QVERIFY2(recorder.messages.isEmpty(), qPrintable(recorder.messages.value(0).prompt));
 
         // The first workstation is number 2: number 1 is the server machine.
@@ -185,31 +164,31 @@ private slots:
         QVERIFY(!form.isEditing());
         QCOMPARE(grid->model()->rowCount(), 1);
         QCOMPARE(grid->model()->index(0, 2).data().toString(), QStringLiteral("PC-9"));
-        QCOMPARE(box(&form, 0)->text(), QStringLiteral("PC-9"));
+        QCOMPARE(textBoxAt(&form, 0)->text(), QStringLiteral("PC-9"));
         // The two hours say which is which.
         QCOMPARE(grid->model()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("ساعت شروع"));
         QCOMPARE(grid->model()->headerData(5, Qt::Horizontal).toString(), QStringLiteral("ساعت پايان"));
 
-        press(&form, "cmdNew");
-        fill(&form,
-             {QStringLiteral("pc-10"), QStringLiteral("بايگاني"), QStringLiteral("0"), QStringLiteral("24")});
-        press(&form, "cmdSave");
+        clickButton(&form, "cmdNew");
+        fillTextBoxes(&form, {QStringLiteral("pc-10"), QStringLiteral("بايگاني"), QStringLiteral("0"),
+                              QStringLiteral("24")});
+        clickButton(&form, "cmdSave");
         QVERIFY(recorder.messages.isEmpty());
         QCOMPARE(queryValue(QStringLiteral("SELECT MAX(sysid) FROM Sysclient")).toInt(), 3);
 
         // Editing keeps the number; Enter in the grid starts editing.
         grid->setFocus();
         grid->setCurrentIndex(grid->model()->index(0, 2));
-        QCOMPARE(box(&form, 0)->text(), QStringLiteral("PC-9"));
+        QCOMPARE(textBoxAt(&form, 0)->text(), QStringLiteral("PC-9"));
         pressEnter(grid);
         QVERIFY(form.isEditing());
-        box(&form, 3)->clear();
-        typeText(box(&form, 3), QStringLiteral("20"));
-        press(&form, "cmdSave");
+        textBoxAt(&form, 3)->clear();
+        typeText(textBoxAt(&form, 3), QStringLiteral("20"));
+        clickButton(&form, "cmdSave");
         QCOMPARE(queryValue(QStringLiteral("SELECT TimeMax FROM Sysclient WHERE sysid = 2")).toInt(), 20);
         QCOMPARE(rows(), 2);
 
-        press(&form, "cmdDelete");
+        clickButton(&form, "cmdDelete");
         QCOMPARE(recorder.messages.value(0).prompt, QStringLiteral("آيا مايل به حذف PC-9 هستيد؟"));
         QCOMPARE(rows(), 1);
         QCOMPARE(grid->model()->rowCount(), 1);
@@ -268,18 +247,17 @@ private slots:
         QVERIFY(addWorkstation(2, QStringLiteral("PC-1"), 8, 17));
         MessageRecorder recorder;
         WorkstationsForm form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(showActive(&form));
 
-        press(&form, "cmdNew");
-        fill(&form, typed);
-        press(&form, "cmdSave");
+        clickButton(&form, "cmdNew");
+        fillTextBoxes(&form, typed);
+        clickButton(&form, "cmdSave");
         QCOMPARE(recorder.messages.size(), 1);
         QCOMPARE(recorder.messages[0].prompt, message);
         QVERIFY(form.isEditing());
-        QCOMPARE(QApplication::focusWidget(), box(&form, focus));
+        QCOMPARE(QApplication::focusWidget(), textBoxAt(&form, focus));
         for (int i = 0; i < typed.size(); ++i)
-            QCOMPARE(box(&form, i)->text(), typed[i]);
+            QCOMPARE(textBoxAt(&form, i)->text(), typed[i]);
         QCOMPARE(rows(), 1);
     }
 };

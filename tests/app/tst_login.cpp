@@ -7,8 +7,9 @@
 #include "Session.h"
 #include "SettingsFile.h"
 #include "Startup.h"
-#include "TestSupport.h"
+#include "TestData.h"
 #include "UserSettings.h"
+#include "WidgetTestSupport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,19 +24,6 @@ namespace {
 
 const QString UserName = QStringLiteral("مريم كاظمي");
 const QString UserPassword = QStringLiteral("رمز-۱۲");
-
-template<typename T> T *child(QWidget *w, const char *name)
-{
-    return w->findChild<T *>(QString::fromLatin1(name));
-}
-
-void addUser(int code)
-{
-    QVERIFY(execCommand(
-        QStringLiteral(
-            "INSERT INTO PUser (Code_U, Name_U, ID_S, EN_US, JLW, Level_U) VALUES (?, ?, ?, ?, ?, 0)"),
-        {code, UserName, passwordHash(UserPassword), encodeFormRights({1}), QStringLiteral("000000")}));
-}
 
 int usageRows(int kind)
 {
@@ -111,12 +99,11 @@ private slots:
         QString why;
         REQUIRE(openTestDatabase(engine, &why), why);
         if (withUser)
-            addUser(12);
+            QVERIFY(addUser(12, UserName, UserPassword, {1}));
 
         MessageRecorder r;
         LoginSplash w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(showActive(&w));
         // Without translucent windows there is nothing to fade: the login is there at once.
         QVERIFY(w.isLoginReady());
         QCOMPARE(child<QProgressBar>(&w, "ProgressBar1")->value(), 100);
@@ -218,7 +205,7 @@ private slots:
         QString why;
         REQUIRE(openTestDatabase(engine, &why), why);
         decideServerHost();
-        addUser(12);
+        QVERIFY(addUser(12, UserName, UserPassword, {1}));
         LoginSplash::testDriver() = [](LoginSplash *w) { logIn(w, QStringLiteral("12"), UserPassword); };
 
         MessageRecorder r;

@@ -8,8 +8,9 @@
 #include "Rights.h"
 #include "Session.h"
 #include "Skins.h"
-#include "TestSupport.h"
+#include "TestData.h"
 #include "UserSettings.h"
+#include "WidgetTestSupport.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -267,9 +268,7 @@ private slots:
         QFETCH(bool, closes);
         QString why;
         REQUIRE(openTestDatabase(engine, &why), why);
-        QVERIFY(
-            execCommand(QStringLiteral("INSERT INTO PUser (Code_U, Name_U, EN_US, JLW) VALUES (12, ?, ?, ?)"),
-                        {QStringLiteral("مريم"), encodeFormRights({}), QStringLiteral("000000")}));
+        QVERIFY(addUser(12, QStringLiteral("مريم")));
         QVERIFY(loadUser(12));
         Session::fullRights = fullRights;
         MainWindow w;

@@ -9,7 +9,8 @@
 #include "ShortcutBar.h"
 #include "ShortcutEditDialog.h"
 #include "Shortcuts.h"
-#include "TestSupport.h"
+#include "TestData.h"
+#include "WidgetTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,18 +23,10 @@
 
 namespace {
 
-template<typename T> T *child(QWidget *w, const char *name)
-{
-    return w->findChild<T *>(QString::fromLatin1(name));
-}
-
 // A user of code `code` who may manage shortcuts (flag 5) and open new incoming letters.
-int addUser(int code)
+int addShortcutUser(int code)
 {
-    execCommand(
-        QStringLiteral("INSERT INTO PUser (Code_U, Name_U, EN_US, JLW) VALUES (?, ?, ?, ?)"),
-        {code, QStringLiteral("كاربر %1").arg(code), encodeFormRights({1}), QStringLiteral("000010")});
-    return queryValue(QStringLiteral("SELECT ID_U FROM PUser WHERE Code_U = ?"), {code}).toInt();
+    return addUser(code, QStringLiteral("كاربر %1").arg(code), QString(), {1}, QStringLiteral("000010"));
 }
 
 void addShortcut(int user, int number, const QString &caption, const QString &command)
@@ -79,8 +72,8 @@ private slots:
         QFETCH(QString, engine);
         QString why;
         REQUIRE(openTestDatabase(engine, &why), why);
-        const int me = addUser(12);
-        const int other = addUser(13);
+        const int me = addShortcutUser(12);
+        const int other = addShortcutUser(13);
         addShortcut(me, 17, QStringLiteral("آخر"), QStringLiteral("frm_D_Varede"));
         addShortcut(me, 3, QStringLiteral("سوم"), QStringLiteral("frm_D_Varede"));
         addShortcut(other, 5, QStringLiteral("ديگري"), QStringLiteral("frm_D_Varede"));
@@ -108,8 +101,8 @@ private slots:
         QFETCH(QString, engine);
         QString why;
         REQUIRE(openTestDatabase(engine, &why), why);
-        const int me = addUser(12);
-        const int other = addUser(13);
+        const int me = addShortcutUser(12);
+        const int other = addShortcutUser(13);
         addShortcut(other, 5, QStringLiteral("ديگري"), QStringLiteral("frm_D_Varede"));
         const Shortcuts mine(me);
         QVERIFY(
@@ -142,7 +135,7 @@ private slots:
         QFETCH(QString, engine);
         QString why;
         REQUIRE(openTestDatabase(engine, &why), why);
-        const int me = addUser(12);
+        const int me = addShortcutUser(12);
         QVERIFY(loadUser(12));
         const QString title = QStringLiteral("نامه وارده جديد");
         const QString tip = QStringLiteral("ثبت نامه رسيده");
@@ -210,7 +203,7 @@ private slots:
     {
         QString why;
         REQUIRE(openTestDatabase(QStringLiteral("sqlite"), &why), why);
-        addUser(12);
+        addShortcutUser(12);
         QVERIFY(loadUser(12));
         QPushButton button;
         ShortcutEditDialog e(4, &button);
@@ -313,7 +306,7 @@ private slots:
         QFETCH(bool, gone);
         QString why;
         REQUIRE(openTestDatabase(engine, &why), why);
-        const int me = addUser(12);
+        const int me = addShortcutUser(12);
         addShortcut(me, 2, QStringLiteral("دوم"), QStringLiteral("frm_D_Varede"));
         QVERIFY(loadUser(12));
         QWidget host;

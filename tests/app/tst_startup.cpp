@@ -10,7 +10,7 @@
 #include "Startup.h"
 #include "StartupSequence.h"
 #include "StartupUi.h"
-#include "TestSupport.h"
+#include "WidgetTestSupport.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -40,11 +40,6 @@ QByteArray validFile(const QString &engineLine)
     if (!engineLine.isNull())
         text += engineLine + QStringLiteral("\r\n");
     return text.toUtf8();
-}
-
-template<typename T> T *child(QWidget *w, const char *name)
-{
-    return w->findChild<T *>(QString::fromLatin1(name));
 }
 
 void dropMainDatabase()

@@ -2,28 +2,11 @@
 #include "Connection.h"
 #include "DataAccess.h"
 #include "ErrorReporter.h"
+#include "TestData.h"
 #include "TestSupport.h"
 
 #include <QScopeGuard>
 #include <QSqlQuery>
-
-namespace {
-void seedLookups()
-{
-    for (const char *t :
-         {"Shive", "Noe", "Mahramane", "Fori", "Parvandeh", "Mozo", "Vahed", "Poshe", "ZNoe", "Groh"})
-        execCommand(
-            QStringLiteral("INSERT INTO Ds_%1 (ID_D_%1, Name_D_%1) VALUES (1, 'يك')").arg(QLatin1String(t)));
-    execCommand(
-        QStringLiteral("INSERT INTO Ds_Sazman (ID_D_Sazman, Name_D_Sazman, ID_D_ZNoe, ID_D_Groh, BGN) "
-                       "VALUES (1, 'سازمان', 1, 1, 1)"));
-}
-
-const QString InsertLetter = QStringLiteral("INSERT INTO D_Varede (Code_Vr, Num_N_Vr, Date_N_Vr, "
-                                            "ID_D_Sazman, ID_D_Shive, ID_D_Noe, ID_D_Mahramane, ID_D_Fori, "
-                                            "ID_D_Parvandeh, ID_D_Mozo, ID_D_Vahed, ID_D_Poshe, BGN) VALUES "
-                                            "(?, 'ن-1', '1405/01/01', ?, 1, 1, 1, 1, 1, 1, 1, 1, 1)");
-} // namespace
 
 class tst_dataaccess : public QObject
 {
@@ -220,7 +203,7 @@ private slots:
         QFETCH(QString, engine);
         QString why;
         REQUIRE(openTestDatabase(engine, &why), why);
-        seedLookups();
+        QVERIFY(seedLookups());
 
         Recordset rs;
         MessageRecorder refused;
@@ -410,8 +393,8 @@ private slots:
         QFETCH(QString, sentence);
         QString why;
         REQUIRE(openTestDatabase(engine, &why), why);
-        seedLookups();
-        QVERIFY(execCommand(InsertLetter, {1, 1}));
+        QVERIFY(seedLookups());
+        QVERIFY(addIncomingLetter(1));
         MessageRecorder r;
         QVERIFY(!execCommand(sql));
         QCOMPARE(r.messages.size(), 1);

@@ -5,6 +5,7 @@
 #include "ErrorReporter.h"
 #include "Notice.h"
 #include "Session.h"
+#include "TestData.h"
 #include "TestSupport.h"
 #include "UiHooks.h"
 
@@ -21,20 +22,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-void seedLookups()
-{
-    for (const char *t :
-         {"Shive", "Noe", "Mahramane", "Fori", "Parvandeh", "Mozo", "Vahed", "Poshe", "ZNoe", "Groh"})
-        QVERIFY(execCommand(
-            QStringLiteral("INSERT INTO Ds_%1 (ID_D_%1, Name_D_%1) VALUES (1, 'يك')").arg(QLatin1String(t))));
-    QVERIFY(execCommand(QStringLiteral("INSERT INTO Ds_Sazman (ID_D_Sazman, Name_D_Sazman, ID_D_ZNoe, "
-                                       "ID_D_Groh, BGN) VALUES (1, 'سازمان', 1, 1, 1)")));
-    QVERIFY(execCommand(QStringLiteral(
-        "INSERT INTO D_Varede (Code_Vr, Num_N_Vr, Date_N_Vr, ID_D_Sazman, ID_D_Shive, ID_D_Noe, "
-        "ID_D_Mahramane, ID_D_Fori, ID_D_Parvandeh, ID_D_Mozo, ID_D_Vahed, ID_D_Poshe, BGN) "
-        "VALUES (1, 'ن-1', '1405/01/01', 1, 1, 1, 1, 1, 1, 1, 1, 1, 1)")));
-}
 
 // An administrator's connection of its own to the private server.
 struct PsqlAdmin
@@ -249,7 +236,8 @@ private slots:
         QFETCH(int, errorLinesAdded);
         QString why;
         REQUIRE(openTestDatabase(engine, &why), why);
-        seedLookups();
+        QVERIFY(seedLookups());
+        QVERIFY(addIncomingLetter(1));
 
         const int logBefore = logLines(QStringLiteral("Log.log")).size();
         const int errorBefore = logLines(QStringLiteral("Error.log")).size();

@@ -7,8 +7,6 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QWidget>
-
 #include <memory>
 
 // Points every file the program writes at a fresh temporary folder. Call first.
@@ -31,19 +29,6 @@ void dropPsqlDatabase(const QString &name);
 
 // Sets only the globals of an engine (server, login, data folder, a fresh database name).
 bool selectEngine(const QString &engine, QString *why);
-
-// Types `text` into `w` as a clerk would, one key event per character: QTest::keyClicks
-// aborts on Persian text.
-inline void typeText(QWidget *w, const QString &text)
-{
-    for (const QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-}
-
-inline void pressEnter(QWidget *w)
-{
-    QTest::keyClick(w, Qt::Key_Return);
-}
 
 // Records what the message and error windows were asked to show, and answers them.
 struct ShownMessage

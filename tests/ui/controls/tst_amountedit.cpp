@@ -1,7 +1,7 @@
 // The amount field and the national-code field, typed into offscreen as a clerk would.
 #include "AmountEdit.h"
 #include "NationalIdEdit.h"
-#include "TestSupport.h"
+#include "WidgetTestSupport.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -67,9 +67,7 @@ void tst_amountedit::init()
     layout->addWidget(m_price);
     layout->addWidget(m_meli);
     layout->addWidget(m_next);
-    m_window->show();
-    QApplication::setActiveWindow(m_window.get());
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QVERIFY(showActive(m_window.get()));
 }
 
 void tst_amountedit::cleanup()

@@ -2,7 +2,7 @@
 
 #include "SolarCalendar.h"
 #include "SolarDateEdit.h"
-#include "TestSupport.h"
+#include "WidgetTestSupport.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -55,9 +55,7 @@ void TestZDate::init()
     m_next = new QLineEdit(m_window.get());
     layout->addWidget(m_date);
     layout->addWidget(m_next);
-    m_window->show();
-    QApplication::setActiveWindow(m_window.get());
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QVERIFY(showActive(m_window.get()));
     m_next->setFocus();
 }
 

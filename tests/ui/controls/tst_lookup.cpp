@@ -14,7 +14,7 @@
 #include "Rights.h"
 #include "Session.h"
 #include "TableLookupField.h"
-#include "TestSupport.h"
+#include "WidgetTestSupport.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -53,13 +53,6 @@ QList<qint64> listedCodes(LookupModel *model)
     for (int r = 0; r < model->rowCount(); ++r)
         codes << model->codeAt(r);
     return codes;
-}
-
-void showActive(QWidget *w)
-{
-    w->show();
-    QApplication::setActiveWindow(w);
-    QVERIFY(QTest::qWaitForWindowActive(w));
 }
 
 // The current row's code, as the picker would hand it back.
@@ -246,7 +239,7 @@ void tst_lookup::fieldKeysAndList()
     auto *next = new QLineEdit(&window);
     layout->addWidget(field);
     layout->addWidget(next);
-    showActive(&window);
+    QVERIFY(showActive(&window));
     QSignalSpy keyLost(field, &LookupField::entryDone);
 
     // The picker does whatever the current step asks of it.
@@ -330,7 +323,7 @@ void tst_lookup::escInLookupField()
     for (QWidget *w :
          {static_cast<QWidget *>(field), static_cast<QWidget *>(cancel), static_cast<QWidget *>(exit)})
         layout->addWidget(w);
-    showActive(&window);
+    QVERIFY(showActive(&window));
     QStringList clicked;
     for (QPushButton *b : {cancel, exit})
         connect(b, &QPushButton::clicked, this, [&clicked, b] { clicked << b->objectName(); });
@@ -423,7 +416,7 @@ void tst_lookup::pickerSearch()
     QFETCH(QList<qint64>, codes);
     seed();
     LookupPickerDialog picker(Mozo, QStringLiteral("موضوع"));
-    showActive(&picker);
+    QVERIFY(showActive(&picker));
     QCOMPARE(picker.model()->rowCount(), int(MozoRows.size()) - 1);
     typeText(onGrid ? static_cast<QWidget *>(picker.grid()) : picker.searchBox(), typed);
     QCOMPARE(picker.searchBox()->text(), typed);
@@ -474,7 +467,7 @@ void tst_lookup::typeAhead()
     QFETCH(QList<qint64>, currentAfterEach);
     seed();
     LookupPickerDialog picker(Mozo, QStringLiteral("موضوع"));
-    showActive(&picker);
+    QVERIFY(showActive(&picker));
     picker.grid()->setFocus();
     typeText(picker.grid(), QStringLiteral("1"));
     QCOMPARE(currentCode(picker), currentAfterEach.at(0));
@@ -496,7 +489,7 @@ void tst_lookup::typeAheadBeyondFirstPage()
         QVERIFY(execCommand(QStringLiteral("INSERT INTO Ds_Noe VALUES (?, ?)"),
                             {i, QStringLiteral("نوع %1").arg(i, 3, 10, QLatin1Char('0'))}));
     LookupPickerDialog picker(noe, QStringLiteral("نوع"));
-    showActive(&picker);
+    QVERIFY(showActive(&picker));
     // A page is read, not the table.
     QCOMPARE(picker.model()->rowCount(), LookupModel::PageSize);
     typeText(picker.grid(), QStringLiteral("240"));
@@ -541,7 +534,7 @@ void tst_lookup::pickerCommands()
     CurrentUser::flags[size_t(flag)] = allowed;
 
     LookupPickerDialog picker(Mozo, QStringLiteral("موضوع"));
-    showActive(&picker);
+    QVERIFY(showActive(&picker));
     typeText(picker.grid(), QStringLiteral("2"));
     QCOMPARE(currentCode(picker), qint64(2));
 
@@ -600,7 +593,7 @@ void tst_lookup::deleteKeepsSearch()
     USE_ENGINE();
     seed();
     LookupPickerDialog picker(Mozo, QStringLiteral("موضوع"));
-    showActive(&picker);
+    QVERIFY(showActive(&picker));
     typeText(picker.searchBox(), QStringLiteral("کد"));
     QCOMPARE(listedCodes(picker.model()), QList<qint64>{2});
     MessageRecorder confirm;
@@ -651,7 +644,7 @@ void tst_lookup::addDialogChecks()
     QFETCH(qint64, saved);
     seed();
     LookupValueDialog dialog(Mozo, QStringLiteral("موضوع"), 0, 0);
-    showActive(&dialog);
+    QVERIFY(showActive(&dialog));
     auto *codeBox = dialog.findChild<QLineEdit *>(QStringLiteral("TxT_0"));
     codeBox->setText(code);
     dialog.findChild<QLineEdit *>(QStringLiteral("TxT_1"))->setText(title);
@@ -753,7 +746,7 @@ void tst_lookup::accountingDialog()
 
     // The picker chooses the accounting dialog for these tables.
     LookupPickerDialog picker(source, QStringLiteral("نوع"));
-    showActive(&picker);
+    QVERIFY(showActive(&picker));
     LookupEditDialog::setShownHook([&](LookupEditDialog *dialog) {
         auto *noe = qobject_cast<AccountingValueDialog *>(dialog);
         QVERIFY(noe);

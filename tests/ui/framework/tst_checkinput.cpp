@@ -1,7 +1,7 @@
 // Required-field checks: which texts pass each kind, what the clerk is told, and where the
 // focus goes afterwards.
 #include "RequiredInput.h"
-#include "TestSupport.h"
+#include "WidgetTestSupport.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -69,8 +69,7 @@ private slots:
         }
         layout->addWidget(checked);
         checked->setEnabled(enabled);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(showActive(&form));
         other->setFocus();
 
         MessageRecorder r;

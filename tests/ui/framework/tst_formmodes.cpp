@@ -11,7 +11,7 @@
 #include "Session.h"
 #include "SolarDateEdit.h"
 #include "TableLookupField.h"
-#include "TestSupport.h"
+#include "WidgetTestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -140,13 +140,6 @@ QMap<QString, bool> enabledStates(QWidget *form)
     return states;
 }
 
-bool showAndActivate(QWidget *w)
-{
-    w->show();
-    QApplication::setActiveWindow(w);
-    return QTest::qWaitForWindowActive(w);
-}
-
 } // namespace
 
 class TestFormModes : public QObject
@@ -227,7 +220,7 @@ private slots:
     void commandsFollowTheirOrder()
     {
         TestForm form;
-        QVERIFY(showAndActivate(&form));
+        QVERIFY(showActive(&form));
         // An empty grid: Edit and Delete do nothing.
         form.startEdit();
         form.deleteRecord();
@@ -266,7 +259,7 @@ private slots:
     void closeBoxKeepsAnEdit()
     {
         TestForm form;
-        QVERIFY(showAndActivate(&form));
+        QVERIFY(showActive(&form));
         form.startNew();
         form.txt(1)->setText(QStringLiteral("نيمه كاره"));
         form.close();
@@ -298,7 +291,7 @@ private slots:
         QFETCH(bool, stillEditing);
         TestForm form;
         form.addRow(4, QStringLiteral("اول"));
-        QVERIFY(showAndActivate(&form));
+        QVERIFY(showActive(&form));
         form.loadFirstRow();
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &form, Qt::Key_E,
                         Qt::ControlModifier);
@@ -323,7 +316,7 @@ private slots:
     void enterOnSaveSaves()
     {
         TestForm form;
-        QVERIFY(showAndActivate(&form));
+        QVERIFY(showActive(&form));
         form.startNew();
         emit form.date->entryDone();
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("cmdSave"));
@@ -371,7 +364,7 @@ private slots:
         QFETCH(QString, ran);
         TestForm form;
         form.addRow(4, QStringLiteral("اول"));
-        QVERIFY(showAndActivate(&form));
+        QVERIFY(showActive(&form));
         form.loadFirstRow();
         if (editing)
             form.startNew();
@@ -389,7 +382,7 @@ private slots:
     void ctrlSCompletesTheFieldBeingLeft()
     {
         TestForm form;
-        QVERIFY(showAndActivate(&form));
+        QVERIFY(showActive(&form));
         form.startNew();
         QLineEdit *year = form.date->box(0);
         year->setFocus();
@@ -407,7 +400,7 @@ private slots:
     {
         TestForm form;
         form.addRow(4, QStringLiteral("اول"));
-        QVERIFY(showAndActivate(&form));
+        QVERIFY(showActive(&form));
         form.loadFirstRow();
         QWidget *w = QApplication::focusWidget() ? QApplication::focusWidget() : &form;
         QTest::keyClick(w, Qt::Key_N, Qt::ControlModifier);
@@ -427,7 +420,7 @@ private slots:
     void enterMovesThroughTheFields()
     {
         TestForm form;
-        QVERIFY(showAndActivate(&form));
+        QVERIFY(showActive(&form));
         form.startNew();
         form.txt(0)->setFocus();
         QTest::keyClick(form.txt(0), Qt::Key_Return);
@@ -446,7 +439,7 @@ private slots:
     void focusedTextBoxIsHighlighted()
     {
         TestForm form;
-        QVERIFY(showAndActivate(&form));
+        QVERIFY(showActive(&form));
         form.startNew();
         form.txt(1)->setFocus();
         QVERIFY(form.txt(1)->styleSheet().contains(QLatin1String("rgb(245, 254, 211)")));
@@ -476,7 +469,7 @@ private slots:
         QDialog window;
         auto *box = new QLineEdit(&window);
         makeDigitsOnly(box);
-        QVERIFY(showAndActivate(&window));
+        QVERIFY(showActive(&window));
         box->setFocus();
         typeText(box, typed);
         if (!pasted.isEmpty()) {
@@ -522,7 +515,7 @@ private slots:
         layout->addWidget(lines);
         if (how == QLatin1String("early"))
             box->setText(text);
-        QVERIFY(showAndActivate(&window));
+        QVERIFY(showActive(&window));
         box->setFocus();
         if (how == QLatin1String("paste")) {
             QApplication::clipboard()->setText(text);
@@ -567,7 +560,7 @@ private slots:
             box->setEchoMode(QLineEdit::Password);
         if (QByteArray(QTest::currentDataTag()).startsWith("latin boxes"))
             setLatinInput(box);
-        QVERIFY(showAndActivate(&window));
+        QVERIFY(showActive(&window));
         box->setFocus();
         setKeyboardLayout(layout);
         typeText(box, typed);

@@ -9,7 +9,7 @@
 #include "PrinterDialog.h"
 #include "Rights.h"
 #include "Session.h"
-#include "TestSupport.h"
+#include "WidgetTestSupport.h"
 
 #include <QApplication>
 #include <QBrush>
