@@ -5,6 +5,46 @@
 #include <QLineEdit>
 #include <QTest>
 
+void initWidgetTestEnvironment()
+{
+    initTestEnvironment();
+    reportModalProblemsAsFailures();
+}
+
+void reportModalProblemsAsFailures()
+{
+    ModalSeam::setProblemReporter(
+        [](const QString &problem) { QTest::qFail(qPrintable(problem), __FILE__, __LINE__); });
+}
+
+ModalScript::~ModalScript()
+{
+    const QStringList left = ModalSeam::pending();
+    ModalSeam::clear();
+    if (!left.isEmpty() && !QTest::currentTestFailed())
+        QTest::qFail(qPrintable(QStringLiteral("queued for modal windows that never opened: ") +
+                                left.join(QStringLiteral(", "))),
+                     __FILE__, __LINE__);
+}
+
+ModalScript &ModalScript::answer(int answer)
+{
+    ModalSeam::pushNextAnswer(answer);
+    return *this;
+}
+
+ModalScript &ModalScript::fileName(const QString &path)
+{
+    ModalSeam::pushNextFileName(path);
+    return *this;
+}
+
+ModalScript &ModalScript::text(const QString &text)
+{
+    ModalSeam::pushNextText(text);
+    return *this;
+}
+
 bool showActive(QWidget *w)
 {
     w->show();
