@@ -9,19 +9,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
-
-std::function<void(ErrorDialog *)> &shownHook()
-{
-    static std::function<void(ErrorDialog *)> hook;
-    return hook;
-}
 
 const QString More = QStringLiteral(">>");
 const QString Less = QStringLiteral("<<");
@@ -120,27 +112,8 @@ void ErrorDialog::toggleDetails()
     m_txtDetails->setVisible(show);
 }
 
-bool ErrorDialog::event(QEvent *event)
-{
-    // The test hook acts as a person would: once the window has the keyboard.
-    if (event->type() == QEvent::WindowActivate && !m_hookCalled && shownHook()) {
-        m_hookCalled = true;
-        QPointer<ErrorDialog> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (self && shownHook())
-                shownHook()(self);
-        });
-    }
-    return QDialog::event(event);
-}
-
 void ErrorDialog::showError(const QString &headline, const QString &details)
 {
     ErrorDialog w(headline, details, QApplication::activeWindow());
     w.exec();
-}
-
-void ErrorDialog::setShownHook(std::function<void(ErrorDialog *)> hook)
-{
-    shownHook() = std::move(hook);
 }

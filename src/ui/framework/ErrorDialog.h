@@ -2,7 +2,6 @@
 // The error window: a headline with the error number, and a page of details behind ">>".
 
 #include <QDialog>
-#include <functional>
 
 class QLabel;
 class QPlainTextEdit;
@@ -20,16 +19,9 @@ public:
     // Shows the window modally over the active window.
     static void showError(const QString &headline, const QString &details);
 
-    // Tests: called once each window is on screen and active, while it waits to be closed.
-    static void setShownHook(std::function<void(ErrorDialog *)> hook);
-
-protected:
-    bool event(QEvent *event) override;
-
 private:
     void toggleDetails();
 
-    bool m_hookCalled = false;
     QLabel *m_lblCap;
     QPushButton *m_cmdMore;
     QPlainTextEdit *m_txtDetails;

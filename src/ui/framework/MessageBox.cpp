@@ -9,20 +9,12 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
 namespace {
-
-std::function<void(MessageBox *)> &shownHook()
-{
-    static std::function<void(MessageBox *)> hook;
-    return hook;
-}
 
 struct TypeLook
 {
@@ -149,28 +141,9 @@ void MessageBox::showEvent(QShowEvent *event)
         playSound(Looks[m_type].sound);
 }
 
-bool MessageBox::event(QEvent *event)
-{
-    // The test hook acts as a person would: once the window has the keyboard.
-    if (event->type() == QEvent::WindowActivate && !m_hookCalled && shownHook()) {
-        m_hookCalled = true;
-        QPointer<MessageBox> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (self && shownHook())
-                shownHook()(self);
-        });
-    }
-    return QDialog::event(event);
-}
-
 int MessageBox::ask(const QString &prompt, int type, const QString &title)
 {
     MessageBox box(prompt, type, title, QApplication::activeWindow());
     box.exec();
     return box.answer();
-}
-
-void MessageBox::setShownHook(std::function<void(MessageBox *)> hook)
-{
-    shownHook() = std::move(hook);
 }

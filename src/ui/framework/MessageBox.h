@@ -3,7 +3,6 @@
 // a type number, answering 6 ("تائيد"), 7 ("خير") or 2 ("انصراف", Esc, close box).
 
 #include <QDialog>
-#include <functional>
 
 class QFrame;
 class QLabel;
@@ -23,12 +22,8 @@ public:
     // Shows the window modally over the active window and returns the answer.
     static int ask(const QString &prompt, int type, const QString &title);
 
-    // Tests: called once each window is on screen and active, while it waits for an answer.
-    static void setShownHook(std::function<void(MessageBox *)> hook);
-
 protected:
     void showEvent(QShowEvent *event) override;
-    bool event(QEvent *event) override;
 
 private:
     void answerWith(int result);
@@ -36,7 +31,6 @@ private:
     int m_type;
     int m_answer = 2;
     bool m_shownOnce = false;
-    bool m_hookCalled = false;
     QLabel *m_lblCap;
     QLabel *m_images[3];
     QFrame *m_frame;

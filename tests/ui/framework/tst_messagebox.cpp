@@ -6,8 +6,8 @@
 #include "MessageBox.h"
 #include "Session.h"
 #include "Sound.h"
-#include "TestSupport.h"
 #include "UiHooks.h"
+#include "WidgetTestSupport.h"
 
 #include <QApplication>
 #include <QFile>
@@ -31,12 +31,6 @@ void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     QTest::keyClick(target, Qt::Key(key), modifiers);
 }
 
-bool showAndActivate(QWidget *w)
-{
-    w->show();
-    return QTest::qWaitForWindowActive(w);
-}
-
 const QString LongPrompt = QStringLiteral("آيا مايل به حذف نامه شماره ۱۴۰۵/۱۲۳ با تمام پيوست هاي تصويري آن "
                                           "هستيد؟ پس از حذف، نامه و پيوست هاي آن از بانك "
                                           "اطلاعاتي پاك مي شود و بازگرداندن آن تنها از نسخه پشتيبان ممكن "
@@ -52,13 +46,11 @@ class tst_messagebox : public QObject
 private slots:
     void initTestCase()
     {
-        initTestEnvironment();
+        initWidgetTestEnvironment();
         QApplication::setLayoutDirection(Qt::RightToLeft);
     }
     void cleanup()
     {
-        MessageBox::setShownHook(nullptr);
-        ErrorDialog::setShownHook(nullptr);
         setMediaFolderOverride(QString());
         uiHooks() = UiHooks();
     }
@@ -91,7 +83,7 @@ private slots:
         QFETCH(QString, focused);
         QFETCH(int, enterAnswer);
         MessageBox box(QStringLiteral("اين كد تكراري است"), type, QStringLiteral("ثبت نامه"));
-        QVERIFY(showAndActivate(&box));
+        QVERIFY(showActive(&box));
         QCOMPARE(box.objectName(), QStringLiteral("frmMsgBox"));
         QCOMPARE(box.windowTitle(), QStringLiteral("ثبت نامه"));
         QCOMPARE(box.findChild<QLabel *>(QStringLiteral("lblCap"))->text(),
@@ -137,7 +129,7 @@ private slots:
         QFETCH(QString, action);
         QFETCH(int, answer);
         MessageBox box(QStringLiteral("آيا مايل به حذف هستيد؟"), type, QString());
-        QVERIFY(showAndActivate(&box));
+        QVERIFY(showActive(&box));
         QCOMPARE(box.windowTitle(), QStringLiteral("Velor"));
         if (action.startsWith(QLatin1String("click ")))
             QTest::mouseClick(button(&box, action.mid(6).toLatin1().constData()), Qt::LeftButton);
@@ -168,8 +160,8 @@ private slots:
     {
         MessageBox small(QStringLiteral("ذخيره شد"), 0, QString());
         MessageBox big(LongPrompt + QStringLiteral("\n\n") + LongPrompt, 2, QString());
-        QVERIFY(showAndActivate(&small));
-        QVERIFY(showAndActivate(&big));
+        QVERIFY(showActive(&small));
+        QVERIFY(showActive(&big));
         QVERIFY(big.height() > small.height() + 4 * big.fontMetrics().lineSpacing());
         for (MessageBox *box : {&small, &big}) {
             auto *label = box->findChild<QLabel *>(QStringLiteral("lblCap"));
@@ -185,15 +177,17 @@ private slots:
         }
     }
 
-    void msgBoxThroughTheHook()
+    void msgBoxOpensTheMessageWindow()
     {
         installFrameworkHooks();
         QStringList seen;
-        MessageBox::setShownHook([&](MessageBox *box) {
+        const std::function<void(MessageBox *)> pressEnter = [&](MessageBox *box) {
             seen << box->prompt() + QLatin1Char('|') + box->windowTitle() + QLatin1Char('|') +
                         QApplication::focusWidget()->objectName();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        });
+        };
+        ModalScript script;
+        script.next(pressEnter).next(pressEnter);
         QCOMPARE(messageBox(QStringLiteral("آيا مايل به حذف هستيد؟"), 3, QStringLiteral("حذف")), 7);
         QCOMPARE(messageBox(QStringLiteral("ذخيره شد"), 0), 6);
         QCOMPARE(seen, (QStringList{QStringLiteral("آيا مايل به حذف هستيد؟|حذف|cmdNO"),
@@ -205,7 +199,8 @@ private slots:
         installFrameworkHooks();
         Session::today = QStringLiteral("1405/01/02");
         int shown = 0;
-        ErrorDialog::setShownHook([&](ErrorDialog *w) {
+        ModalScript script;
+        script.next<ErrorDialog>([&](ErrorDialog *w) {
             ++shown;
             QCOMPARE(w->objectName(), QStringLiteral("frmError"));
             QCOMPARE(w->windowTitle(), QStringLiteral("Velor"));
@@ -241,7 +236,7 @@ private slots:
         // Enter closes it through the default button; F12 closes it too.
         for (int key : {int(Qt::Key_Return), int(Qt::Key_F12)}) {
             ErrorDialog w(QStringLiteral("خطاي شماره 1"), QStringLiteral("details"));
-            QVERIFY(showAndActivate(&w));
+            QVERIFY(showActive(&w));
             press(key);
             QTRY_VERIFY(!w.isVisible());
         }
@@ -270,7 +265,7 @@ private slots:
         setMediaFolderOverride(empty.path());
         QCOMPARE(playSound(1), SoundPlayed::Beep);
         MessageBox box(QStringLiteral("خطا در ذخيره"), 1, QString());
-        QVERIFY(showAndActivate(&box));
+        QVERIFY(showActive(&box));
         press(Qt::Key_Return);
         QCOMPARE(box.answer(), 6);
     }
