@@ -312,19 +312,6 @@ void activateForm(QWidget *form, QWidget *control)
             grid->setFocus(Qt::OtherFocusReason);
 }
 
-namespace {
-std::function<QString(const QString &title, const QString &start, const QString &filter)> &fileAnswer()
-{
-    static std::function<QString(const QString &, const QString &, const QString &)> f;
-    return f;
-}
-} // namespace
-
-void setFileOpenHook(std::function<QString(const QString &, const QString &, const QString &)> hook)
-{
-    fileAnswer() = std::move(hook);
-}
-
 QString chooseFileToOpen(QWidget *parent, const QString &name, const QString &filter, const QString &title,
                          const QString &folder)
 {
@@ -334,8 +321,6 @@ QString chooseFileToOpen(QWidget *parent, const QString &name, const QString &fi
         !start.endsWith(QLatin1Char('\\')))
         start += QLatin1Char('/');
     start += name;
-    if (fileAnswer())
-        return fileAnswer()(caption, start, filter);
     // File names are Latin more often than not.
     const int layout = InputLanguage::instance().layout();
     setKeyboardLayout(2);

@@ -14,7 +14,6 @@
 #include <QString>
 #include <QVariantList>
 #include <QWidget>
-#include <functional>
 #include <initializer_list>
 
 class QDialog;
@@ -54,9 +53,6 @@ bool askPrinter(QWidget *form, QString &title);
 // An Open file dialog; empty when cancelled. An empty title means the program's title.
 QString chooseFileToOpen(QWidget *parent, const QString &name, const QString &filter, const QString &title,
                          const QString &folder);
-// Tests answer the file dialog: (title, start path, filter) -> chosen file or empty.
-void setFileOpenHook(
-    std::function<QString(const QString &title, const QString &start, const QString &filter)> hook);
 
 // The record browser of `kind` (1 incoming, 2 outgoing, 3 correspondents, 4 templates);
 // the chosen code when selectable, otherwise empty. Until the browser is installed it

@@ -30,12 +30,6 @@ constexpr int Gap = 16; // around the sheet, in screen pixels
 constexpr double MinZoom = 0.3;
 constexpr double MaxZoom = 4.0;
 
-std::function<void(GridPrintPreview *)> &shownHook()
-{
-    static std::function<void(GridPrintPreview *)> hook;
-    return hook;
-}
-
 // The sheet on its grey desk; painted straight from the grid, nothing kept.
 class PageView : public QWidget
 {
@@ -324,22 +318,4 @@ bool GridPrintPreview::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QDialog::eventFilter(watched, event);
-}
-
-bool GridPrintPreview::event(QEvent *event)
-{
-    if (event->type() == QEvent::WindowActivate && !m_hookCalled && shownHook()) {
-        m_hookCalled = true;
-        QPointer<GridPrintPreview> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (self && shownHook())
-                shownHook()(self);
-        });
-    }
-    return QDialog::event(event);
-}
-
-void GridPrintPreview::setShownHook(std::function<void(GridPrintPreview *)> hook)
-{
-    shownHook() = std::move(hook);
 }

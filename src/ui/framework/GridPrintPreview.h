@@ -7,7 +7,6 @@
 
 #include <QDialog>
 #include <QPointer>
-#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -40,11 +39,7 @@ public:
     // The printer dialog, then every page to the chosen printer; false when not printed.
     bool printNow();
 
-    // Tests: called once the window is on screen and active.
-    static void setShownHook(std::function<void(GridPrintPreview *)> hook);
-
 protected:
-    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -64,5 +59,4 @@ private:
     int m_pages = 1;
     double m_zoom = 1;
     Fit m_fit = Fit::Width;
-    bool m_hookCalled = false;
 };

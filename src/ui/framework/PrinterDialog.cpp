@@ -16,27 +16,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageSetupDialog>
-#include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
-
-std::function<void(PrinterDialog *)> &shownHook()
-{
-    static std::function<void(PrinterDialog *)> hook;
-    return hook;
-}
-
-std::function<QString(const QString &)> &pdfFileHook()
-{
-    static std::function<QString(const QString &)> hook;
-    return hook;
-}
 
 // Captions written for a left-to-right window (":تعداد") keep their look in a
 // right-to-left one when laid out as a left-to-right island.
@@ -202,8 +188,6 @@ QString PrinterDialog::askPdfFile()
     if (folder.isEmpty() || !QDir(folder).exists())
         folder = QDir::homePath();
     const QString suggested = QDir(folder).filePath(name + QStringLiteral(".pdf"));
-    if (pdfFileHook())
-        return pdfFileHook()(suggested);
     return QFileDialog::getSaveFileName(this, pdfEntry(), suggested, QStringLiteral("PDF (*.pdf)"));
 }
 
@@ -241,29 +225,6 @@ void PrinterDialog::openPrinterSetup()
     }
     QPageSetupDialog dialog(&printer, this);
     dialog.exec();
-}
-
-bool PrinterDialog::event(QEvent *event)
-{
-    if (event->type() == QEvent::WindowActivate && !m_hookCalled && shownHook()) {
-        m_hookCalled = true;
-        QPointer<PrinterDialog> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (self && shownHook())
-                shownHook()(self);
-        });
-    }
-    return QDialog::event(event);
-}
-
-void PrinterDialog::setShownHook(std::function<void(PrinterDialog *)> hook)
-{
-    shownHook() = std::move(hook);
-}
-
-void PrinterDialog::setPdfFileHook(std::function<QString(const QString &)> hook)
-{
-    pdfFileHook() = std::move(hook);
 }
 
 bool askPrinter(QWidget *form, QString &title)

@@ -5,7 +5,6 @@
 
 #include <QDialog>
 #include <QString>
-#include <functional>
 
 class QComboBox;
 class QLineEdit;
@@ -29,13 +28,7 @@ public:
     static int copiesFromText(const QString &text);
     static constexpr int MaxCopies = 999;
 
-    // Tests: called once the window is on screen and active.
-    static void setShownHook(std::function<void(PrinterDialog *)> hook);
-    // Tests: answers the Save dialog of the PDF entry (empty: cancelled).
-    static void setPdfFileHook(std::function<QString(const QString &suggested)> hook);
-
 protected:
-    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -51,7 +44,6 @@ private:
     QPushButton *m_cmdExit;
     QString m_title;
     bool m_print = false;
-    bool m_hookCalled = false;
 };
 
 // The program's current printer: the one the printer dialog chose last, with its copies.

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -149,7 +150,7 @@ class TestFormModes : public QObject
 private slots:
     void initTestCase()
     {
-        initTestEnvironment();
+        initWidgetTestEnvironment();
         installFrameworkHooks();
         Session::today = QStringLiteral("1405/09/21");
     }
@@ -613,15 +614,15 @@ private slots:
     void fileOpenCancelled()
     {
         QString seenTitle;
-        setFileOpenHook([&](const QString &title, const QString &, const QString &) {
-            seenTitle = title;
-            return QString();
+        ModalScript script;
+        script.next<QFileDialog>([&](QFileDialog *dialog) {
+            seenTitle = dialog->windowTitle();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         });
         QCOMPARE(chooseFileToOpen(nullptr, QStringLiteral("a.sql"), QStringLiteral("SQL (*.SQL)"), QString(),
                                   QStringLiteral("/tmp")),
                  QString());
         QCOMPARE(seenTitle, ProgramTitle);
-        setFileOpenHook(nullptr);
     }
 };
 

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QBrush>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPrinter>
@@ -21,7 +22,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTableView>
@@ -98,16 +98,10 @@ class tst_grid : public QObject
 private slots:
     void initTestCase()
     {
-        initTestEnvironment();
+        initWidgetTestEnvironment();
         QApplication::setLayoutDirection(Qt::RightToLeft);
     }
-    void cleanup()
-    {
-        dropTestDatabase();
-        GridPrintPreview::setShownHook(nullptr);
-        PrinterDialog::setShownHook(nullptr);
-        PrinterDialog::setPdfFileHook(nullptr);
-    }
+    void cleanup() { dropTestDatabase(); }
 
     void largeGridReadsAsItScrolls_data() { addEngineRows(); }
     void largeGridReadsAsItScrolls()
@@ -371,25 +365,25 @@ private slots:
         bool printed = false;
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("preview.pdf"));
-        GridPrintPreview::setShownHook([&](GridPrintPreview *preview) {
-            const auto close = qScopeGuard([preview] {
-                if (preview->isVisible())
-                    preview->reject();
-            });
-            title = preview->windowTitle();
-            pages = preview->pageCount();
-            QTest::keyClick(preview->findChild<QWidget *>(QStringLiteral("PageView")), Qt::Key_PageDown);
-            pageAfterKey = preview->page();
-            // Printed from the preview through the printer dialog, to a PDF file.
-            PrinterDialog::setPdfFileHook([&](const QString &) { return pdf; });
-            PrinterDialog::setShownHook([](PrinterDialog *dialog) {
-                auto *combo = dialog->findChild<QComboBox *>(QStringLiteral("Combo1"));
-                combo->setCurrentIndex(combo->count() - 1);
-                dialog->findChild<QPushButton *>(QStringLiteral("cmdPrint"))->click();
-            });
-            printed = preview->printNow();
-            QTest::keyClick(preview, Qt::Key_Escape);
-        });
+        ModalScript script;
+        if (granted)
+            script
+                .next<GridPrintPreview>([&](GridPrintPreview *preview) {
+                    title = preview->windowTitle();
+                    pages = preview->pageCount();
+                    QTest::keyClick(preview->findChild<QWidget *>(QStringLiteral("PageView")),
+                                    Qt::Key_PageDown);
+                    pageAfterKey = preview->page();
+                    printed = preview->printNow();
+                    QTest::keyClick(preview, Qt::Key_Escape);
+                })
+                // Printed from the preview through the printer dialog, to a PDF file.
+                .next<PrinterDialog>([](PrinterDialog *dialog) {
+                    auto *combo = dialog->findChild<QComboBox *>(QStringLiteral("Combo1"));
+                    combo->setCurrentIndex(combo->count() - 1);
+                    dialog->findChild<QPushButton *>(QStringLiteral("cmdPrint"))->click();
+                })
+                .fileName(pdf);
         previewGrid(grid, QString(), true, 0);
         if (granted) {
             QCOMPARE(title, QStringLiteral("پيش نمايش چاپ فهرست نامه هاي وارده"));
@@ -427,18 +421,10 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("نامه ها"));
         QString suggested;
-        PrinterDialog::setPdfFileHook([&](const QString &s) {
-            suggested = s;
-            return file;
-        });
         QString shownTitle, lastEntry, copiesShown;
         int entries = 0;
-        PrinterDialog::setShownHook([&](PrinterDialog *dialog) {
-            // A failed step must not leave the window waiting for a person.
-            const auto close = qScopeGuard([dialog] {
-                if (dialog->isVisible())
-                    dialog->reject();
-            });
+        ModalScript script;
+        script.next<PrinterDialog>([&](PrinterDialog *dialog) {
             auto *combo = dialog->findChild<QComboBox *>(QStringLiteral("Combo1"));
             auto *box = dialog->findChild<QLineEdit *>(QStringLiteral("TxT_0"));
             auto *titleBox = dialog->findChild<QLineEdit *>(QStringLiteral("TxT_1"));
@@ -461,6 +447,13 @@ private slots:
             QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("cmdPrint"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         });
+        // The Save dialog proposes the title as the file's name; the clerk types another.
+        script.next<QFileDialog>([&](QFileDialog *dialog) {
+            suggested = dialog->selectedFiles().value(0);
+            auto *name = child<QLineEdit>(dialog, "fileNameEdit");
+            name->setText(file);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
 
         QWidget form;
         form.setWindowTitle(QStringLiteral("گزارش نامه ها"));
@@ -482,7 +475,8 @@ private slots:
 
     void printerDialogCancel()
     {
-        PrinterDialog::setShownHook([](PrinterDialog *dialog) {
+        ModalScript script;
+        script.next<PrinterDialog>([](PrinterDialog *dialog) {
             QTest::keyClick(dialog->findChild<QLineEdit *>(QStringLiteral("TxT_1")), Qt::Key_Escape);
         });
         QString title = QStringLiteral("عنوان");
