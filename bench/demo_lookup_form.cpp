@@ -6,6 +6,7 @@
 #include "FormFramework.h"
 #include "Framework.h"
 #include "LookupPickerDialog.h"
+#include "ModalSeam.h"
 #include "NationalIdEdit.h"
 #include "Session.h"
 #include "TableLookupField.h"
@@ -96,7 +97,7 @@ int main(int argc, char **argv)
     form.resize(460, 260);
     form.move(520, 60);
 
-    LookupPickerDialog::setShownHook([&](LookupPickerDialog *picker) {
+    ModalSeam::pushNext<LookupPickerDialog>([&](LookupPickerDialog *picker) {
         picker->move(40, 60);
         for (const QChar c : search) {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));

@@ -12,17 +12,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
-#include <QTimer>
-
-namespace {
-std::function<void(LookupEditDialog *)> &shownHook()
-{
-    static std::function<void(LookupEditDialog *)> hook;
-    return hook;
-}
-} // namespace
 
 LookupEditDialog::LookupEditDialog(const LookupSource &source, const QString &caption, qint64 parentCode,
                                    qint64 code, QWidget *parent)
@@ -55,24 +45,6 @@ void LookupEditDialog::finishSetup(const QList<QLineEdit *> &order, int needText
     }
     codeBox()->setFocus();
     codeBox()->selectAll();
-}
-
-void LookupEditDialog::setShownHook(std::function<void(LookupEditDialog *)> hook)
-{
-    shownHook() = std::move(hook);
-}
-
-bool LookupEditDialog::event(QEvent *event)
-{
-    if (event->type() == QEvent::WindowActivate && !m_hookCalled && shownHook()) {
-        m_hookCalled = true;
-        QPointer<LookupEditDialog> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (self && shownHook())
-                shownHook()(self);
-        });
-    }
-    return QDialog::event(event);
 }
 
 bool LookupEditDialog::eventFilter(QObject *watched, QEvent *event)

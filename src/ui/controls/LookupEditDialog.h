@@ -7,7 +7,6 @@
 
 #include <QDialog>
 #include <QList>
-#include <functional>
 
 class QLineEdit;
 class QPushButton;
@@ -22,9 +21,6 @@ public:
     qint64 savedCode() const { return m_saved; }
 
     void save();
-
-    // Tests: called once each dialog is on screen and active, while it waits for a person.
-    static void setShownHook(std::function<void(LookupEditDialog *)> hook);
 
 protected:
     LookupEditDialog(const LookupSource &source, const QString &caption, qint64 parentCode, qint64 code,
@@ -46,7 +42,6 @@ protected:
     const LookupSource &source() const { return m_source; }
 
     bool eventFilter(QObject *watched, QEvent *event) override;
-    bool event(QEvent *event) override;
 
 private:
     void moveOn(int index);
@@ -58,5 +53,4 @@ private:
     QList<QLineEdit *> m_order;
     int m_needText = 0;
     QPushButton *m_cmdSave = nullptr;
-    bool m_hookCalled = false;
 };

@@ -17,7 +17,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -26,12 +25,6 @@
 #include <memory>
 
 namespace {
-
-std::function<void(LookupPickerDialog *)> &shownHook()
-{
-    static std::function<void(LookupPickerDialog *)> hook;
-    return hook;
-}
 
 // Twips as the grid's column widths were given, at the screen's 96 dots per inch.
 int twips(int value)
@@ -141,24 +134,10 @@ qint64 LookupPickerDialog::currentCode() const
     return current.isValid() ? m_model->codeAt(current.row()) : 0;
 }
 
-void LookupPickerDialog::setShownHook(std::function<void(LookupPickerDialog *)> hook)
-{
-    shownHook() = std::move(hook);
-}
-
 bool LookupPickerDialog::event(QEvent *event)
 {
-    if (event->type() == QEvent::WindowActivate) {
+    if (event->type() == QEvent::WindowActivate)
         activateForm(this, m_grid);
-        if (!m_hookCalled && shownHook()) {
-            m_hookCalled = true;
-            QPointer<LookupPickerDialog> self(this);
-            QTimer::singleShot(0, this, [self] {
-                if (self && shownHook())
-                    shownHook()(self);
-            });
-        }
-    }
     return QDialog::event(event);
 }
 

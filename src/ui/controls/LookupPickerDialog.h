@@ -6,7 +6,6 @@
 #include "LookupSource.h"
 
 #include <QDialog>
-#include <functional>
 
 class LookupModel;
 class QLineEdit;
@@ -35,9 +34,6 @@ public:
     // How long typed code digits are kept together.
     static constexpr int TypeAheadMs = 700;
 
-    // Tests: called once each picker is on screen and active, while it waits for a person.
-    static void setShownHook(std::function<void(LookupPickerDialog *)> hook);
-
     void choose();
     void startNew();
     void startEdit();
@@ -64,7 +60,6 @@ private:
     QTimer *m_timer;
     QString m_typed;
     qint64 m_chosenCode = 0;
-    bool m_hookCalled = false;
     QPushButton *m_cmdNew;
     QPushButton *m_cmdEdit;
     QPushButton *m_cmdDelete;

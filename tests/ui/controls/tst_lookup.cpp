@@ -5,7 +5,6 @@
 #include "Connection.h"
 #include "DataAccess.h"
 #include "ErrorReporter.h"
-#include "LookupEditDialog.h"
 #include "LookupModel.h"
 #include "LookupPickerDialog.h"
 #include "LookupValueDialog.h"
@@ -70,7 +69,6 @@ class tst_lookup : public QObject
 private slots:
     void initTestCase();
     void init();
-    void cleanup();
     void cleanupTestCase();
 
     void fieldResolvesCodes_data();
@@ -120,19 +118,13 @@ void tst_lookup::engineRows()
 
 void tst_lookup::initTestCase()
 {
-    initTestEnvironment();
+    initWidgetTestEnvironment();
     QApplication::setLayoutDirection(Qt::RightToLeft);
 }
 
 void tst_lookup::init()
 {
     CurrentUser::flags.fill(true);
-}
-
-void tst_lookup::cleanup()
-{
-    LookupPickerDialog::setShownHook(nullptr);
-    LookupEditDialog::setShownHook(nullptr);
 }
 
 void tst_lookup::cleanupTestCase()
@@ -242,20 +234,26 @@ void tst_lookup::fieldKeysAndList()
     QVERIFY(showActive(&window));
     QSignalSpy keyLost(field, &LookupField::entryDone);
 
-    // The picker does whatever the current step asks of it.
+    // Each picker that opens does what its step asks of it.
     int pickersShown = 0;
-    std::function<void(LookupPickerDialog *)> pick;
-    LookupPickerDialog::setShownHook([&](LookupPickerDialog *picker) {
-        ++pickersShown;
-        QCOMPARE(picker->windowTitle(), QStringLiteral("موضوع"));
-        pick(picker);
-    });
-    auto closeWithoutChoice = [](LookupPickerDialog *picker) {
+    auto counted = [&pickersShown](std::function<void(LookupPickerDialog *)> step) {
+        return std::function<void(LookupPickerDialog *)>([&pickersShown, step](LookupPickerDialog *picker) {
+            ++pickersShown;
+            QCOMPARE(picker->windowTitle(), QStringLiteral("موضوع"));
+            step(picker);
+        });
+    };
+    const auto closeWithoutChoice = [](LookupPickerDialog *picker) {
         QTest::keyClick(picker->grid(), Qt::Key_Escape);
     };
+    const auto pickByCode = [](LookupPickerDialog *picker) {
+        typeText(picker->grid(), QStringLiteral("2"));
+        QTest::keyClick(picker->grid(), Qt::Key_Return);
+    };
+    ModalScript script;
+    script.next(counted(closeWithoutChoice)).next(counted(pickByCode)).next(counted(closeWithoutChoice));
 
     // Enter in an empty code box opens the list; closing it changes nothing.
-    pick = closeWithoutChoice;
     field->codeBox()->setFocus();
     QTest::keyClick(field->codeBox(), Qt::Key_Return);
     QCOMPARE(pickersShown, 1);
@@ -270,10 +268,6 @@ void tst_lookup::fieldKeysAndList()
     QCOMPARE(field->text(), QStringLiteral("دوازده"));
 
     // F4 opens the list; a pick by code and Enter fills the field and moves on.
-    pick = [](LookupPickerDialog *picker) {
-        typeText(picker->grid(), QStringLiteral("2"));
-        QTest::keyClick(picker->grid(), Qt::Key_Return);
-    };
     QTest::keyClick(field->codeBox(), Qt::Key_F4);
     QCOMPARE(pickersShown, 2);
     QCOMPARE(field->id(), QStringLiteral("2"));
@@ -281,7 +275,6 @@ void tst_lookup::fieldKeysAndList()
     QCOMPARE(keyLost.count(), 2);
 
     // Opening the list again after that pick and closing it keeps the value.
-    pick = closeWithoutChoice;
     field->listButton()->click();
     QCOMPARE(pickersShown, 3);
     QCOMPARE(field->id(), QStringLiteral("2"));
@@ -539,28 +532,29 @@ void tst_lookup::pickerCommands()
     QCOMPARE(currentCode(picker), qint64(2));
 
     int dialogs = 0;
-    LookupEditDialog::setShownHook([&](LookupEditDialog *dialog) {
-        ++dialogs;
-        QVERIFY(qobject_cast<LookupValueDialog *>(dialog));
-        QCOMPARE(dialog->windowTitle(), QStringLiteral("تعريف موضوع"));
-        auto *code = dialog->findChild<QLineEdit *>(QStringLiteral("TxT_0"));
-        auto *title = dialog->findChild<QLineEdit *>(QStringLiteral("TxT_1"));
-        if (command == QLatin1String("cmdNew")) {
-            QCOMPARE(code->text(), QStringLiteral("13"));
-            QVERIFY(title->text().isEmpty());
-        } else {
-            QCOMPARE(code->text(), QStringLiteral("2"));
-            QCOMPARE(title->text(), QStringLiteral("کد پستی"));
-        }
-        // Enter walks code, title, then the save button, which Enter presses.
-        title->clear();
-        code->setFocus();
-        QTest::keyClick(code, Qt::Key_Return);
-        QCOMPARE(QApplication::focusWidget(), title);
-        typeText(title, QStringLiteral("عنوان تازه"));
-        QTest::keyClick(title, Qt::Key_Return);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    });
+    ModalScript script;
+    if (allowed && command != QLatin1String("cmdDelete"))
+        script.next<LookupValueDialog>([&](LookupValueDialog *dialog) {
+            ++dialogs;
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("تعريف موضوع"));
+            auto *code = dialog->findChild<QLineEdit *>(QStringLiteral("TxT_0"));
+            auto *title = dialog->findChild<QLineEdit *>(QStringLiteral("TxT_1"));
+            if (command == QLatin1String("cmdNew")) {
+                QCOMPARE(code->text(), QStringLiteral("13"));
+                QVERIFY(title->text().isEmpty());
+            } else {
+                QCOMPARE(code->text(), QStringLiteral("2"));
+                QCOMPARE(title->text(), QStringLiteral("کد پستی"));
+            }
+            // Enter walks code, title, then the save button, which Enter presses.
+            title->clear();
+            code->setFocus();
+            QTest::keyClick(code, Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), title);
+            typeText(title, QStringLiteral("عنوان تازه"));
+            QTest::keyClick(title, Qt::Key_Return);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
     MessageRecorder messages;
     picker.findChild<QPushButton *>(command)->click();
 
@@ -747,10 +741,9 @@ void tst_lookup::accountingDialog()
     // The picker chooses the accounting dialog for these tables.
     LookupPickerDialog picker(source, QStringLiteral("نوع"));
     QVERIFY(showActive(&picker));
-    LookupEditDialog::setShownHook([&](LookupEditDialog *dialog) {
-        auto *noe = qobject_cast<AccountingValueDialog *>(dialog);
-        QVERIFY(noe);
-        QCOMPARE(noe->ledgerHidden(), ledgerHidden);
+    ModalScript script;
+    script.next<AccountingValueDialog>([&](AccountingValueDialog *dialog) {
+        QCOMPARE(dialog->ledgerHidden(), ledgerHidden);
         auto box = [&](int i) { return dialog->findChild<QLineEdit *>(QStringLiteral("TxT_%1").arg(i)); };
         QCOMPARE(box(0)->text(), QStringLiteral("1"));
         QCOMPARE(box(3)->isVisibleTo(dialog), !ledgerHidden);
@@ -759,7 +752,7 @@ void tst_lookup::accountingDialog()
         box(2)->setText(QStringLiteral("1101"));
         box(3)->setText(QStringLiteral("9"));
         box(4)->setText(QStringLiteral("7"));
-        noe->save();
+        dialog->save();
     });
     picker.startNew();
     Recordset rs;
