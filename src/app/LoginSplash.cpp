@@ -10,7 +10,6 @@
 #include "Skins.h"
 #include "UiHooks.h"
 
-#include <QEventLoop>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -156,12 +155,6 @@ LoginSplash::LoginSplash(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Fra
         setWindowOpacity(1 / 255.0);
 }
 
-std::function<void(LoginSplash *)> &LoginSplash::testDriver()
-{
-    static std::function<void(LoginSplash *)> driver;
-    return driver;
-}
-
 void LoginSplash::setTranslucencyForTests(std::optional<bool> translucent)
 {
     translucencyOverride() = translucent;
@@ -171,16 +164,6 @@ bool LoginSplash::login()
 {
     sealMachineSecrets();
     LoginSplash w;
-    if (testDriver()) {
-        w.show();
-        if (!w.isLoginReady()) {
-            QEventLoop wait;
-            connect(&w, &LoginSplash::loginReady, &wait, &QEventLoop::quit);
-            wait.exec();
-        }
-        testDriver()(&w);
-        return w.result() == QDialog::Accepted && CurrentUser::loggedIn;
-    }
     return w.exec() == QDialog::Accepted && CurrentUser::loggedIn;
 }
 

@@ -4,7 +4,6 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
-#include <functional>
 #include <optional>
 
 class QFrame;
@@ -23,8 +22,6 @@ public:
     // Shows the window modally; true when a user (or the master login) logged in.
     static bool login();
 
-    // Tests drive the window through this instead of a person, once the login is ready.
-    static std::function<void(LoginSplash *)> &testDriver();
     // Tests: whether the platform is taken to fade windows (unset: ask the platform).
     static void setTranslucencyForTests(std::optional<bool> translucent);
 

@@ -222,16 +222,8 @@ bool MainWindow::loadBackground(const QString &path)
     return !picture.isNull();
 }
 
-std::function<QString(const QString &, const QString &)> &MainWindow::inputAnswer()
-{
-    static std::function<QString(const QString &, const QString &)> answer;
-    return answer;
-}
-
 QString MainWindow::askText(const QString &prompt, const QString &proposal)
 {
-    if (inputAnswer())
-        return inputAnswer()(prompt, proposal);
     QInputDialog box(this);
     box.setWindowTitle(ProgramTitle);
     box.setLabelText(prompt);

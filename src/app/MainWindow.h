@@ -3,7 +3,6 @@
 // background picture and the status bar. Every other window opens modally above it.
 
 #include <QMainWindow>
-#include <functional>
 
 class QAction;
 class QLabel;
@@ -28,9 +27,6 @@ public:
     // "تصوير زمينه" and "حذف تصوير زمينه".
     void chooseBackground();
     void removeBackground();
-
-    // Tests answer the input box: (prompt, proposal) -> the answer, a null text to cancel.
-    static std::function<QString(const QString &prompt, const QString &proposal)> &inputAnswer();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -86,20 +86,9 @@ ServerSettingsDialog::ServerSettingsDialog(QWidget *parent) : QDialog(parent)
     connect(m_engine, &QComboBox::currentIndexChanged, this, &ServerSettingsDialog::engineChanged);
 }
 
-std::function<void(ServerSettingsDialog *)> &ServerSettingsDialog::testDriver()
-{
-    static std::function<void(ServerSettingsDialog *)> driver;
-    return driver;
-}
-
 bool ServerSettingsDialog::showModal()
 {
     ServerSettingsDialog dialog;
-    if (testDriver()) {
-        dialog.show();
-        testDriver()(&dialog);
-        return dialog.result() == QDialog::Accepted;
-    }
     return dialog.exec() == QDialog::Accepted;
 }
 

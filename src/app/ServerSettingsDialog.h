@@ -2,7 +2,6 @@
 // The dialog that writes Setting.Inf on a workstation that has none.
 
 #include <QDialog>
-#include <functional>
 
 class QComboBox;
 class QLineEdit;
@@ -16,9 +15,6 @@ public:
 
     // Shows the dialog modally; true when Setting.Inf was saved, false for "خروج".
     static bool showModal();
-
-    // Tests drive the dialog through this instead of a person (fill fields, press buttons).
-    static std::function<void(ServerSettingsDialog *)> &testDriver();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

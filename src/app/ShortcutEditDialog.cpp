@@ -81,20 +81,9 @@ ShortcutEditDialog::ShortcutEditDialog(int number, QPushButton *button, QWidget 
     applySkin(this, Session::skin);
 }
 
-std::function<void(ShortcutEditDialog *)> &ShortcutEditDialog::testDriver()
-{
-    static std::function<void(ShortcutEditDialog *)> driver;
-    return driver;
-}
-
 bool ShortcutEditDialog::editShortcut(int number, QPushButton *button, QWidget *owner)
 {
     ShortcutEditDialog editor(number, button, owner);
-    if (testDriver()) {
-        editor.show();
-        testDriver()(&editor);
-        return editor.result() == QDialog::Accepted;
-    }
     return editor.exec() == QDialog::Accepted;
 }
 

@@ -3,7 +3,6 @@
 // description, saved as the user's User_SC row for that button.
 
 #include <QDialog>
-#include <functional>
 
 class QComboBox;
 class QLineEdit;
@@ -18,9 +17,6 @@ public:
 
     // Opens the editor modally over `owner`; true when the shortcut was saved.
     static bool editShortcut(int number, QPushButton *button, QWidget *owner);
-
-    // Tests drive the editor through this instead of a person (fill fields, press buttons).
-    static std::function<void(ShortcutEditDialog *)> &testDriver();
 
     void save();
 

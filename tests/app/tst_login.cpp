@@ -51,12 +51,11 @@ class tst_login : public QObject
 private slots:
     void initTestCase()
     {
-        initTestEnvironment();
+        initWidgetTestEnvironment();
         setPasswordHashForTests(true);
     }
     void cleanup()
     {
-        LoginSplash::testDriver() = nullptr;
         LoginSplash::setTranslucencyForTests(std::nullopt);
         delete mainWindow();
         resetCurrentUser();
@@ -193,7 +192,8 @@ private slots:
         QString why;
         REQUIRE(openTestDatabase(QStringLiteral("sqlite"), &why), why);
         decideServerHost();
-        LoginSplash::testDriver() = [](LoginSplash *w) { QTest::keyClick(w, Qt::Key_Escape); };
+        ModalScript script;
+        script.next<LoginSplash>([](LoginSplash *w) { QTest::keyClick(w, Qt::Key_Escape); });
         QCOMPARE(startAfterConnection(), 1);
         QVERIFY(!mainWindow());
     }
@@ -206,7 +206,8 @@ private slots:
         REQUIRE(openTestDatabase(engine, &why), why);
         decideServerHost();
         QVERIFY(addUser(12, UserName, UserPassword, {1}));
-        LoginSplash::testDriver() = [](LoginSplash *w) { logIn(w, QStringLiteral("12"), UserPassword); };
+        ModalScript script;
+        script.next<LoginSplash>([](LoginSplash *w) { logIn(w, QStringLiteral("12"), UserPassword); });
 
         MessageRecorder r;
         QCOMPARE(startAfterConnection(), -1);

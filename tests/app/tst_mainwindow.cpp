@@ -13,8 +13,10 @@
 #include "WidgetTestSupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -52,7 +54,7 @@ class tst_mainwindow : public QObject
 private slots:
     void initTestCase()
     {
-        initTestEnvironment();
+        initWidgetTestEnvironment();
         setUpApplication(*qApp);
         setBrowserOpener(browserOpened);
     }
@@ -101,7 +103,6 @@ private slots:
     }
     void cleanup()
     {
-        MainWindow::inputAnswer() = nullptr;
         resetCurrentUser();
         Session::fullRights = false;
         dropTestDatabase();
@@ -134,11 +135,22 @@ private slots:
         MainWindow w;
         QCOMPARE(w.styleSheet(), skinStyleSheet(2));
         QString asked, proposed;
-        MainWindow::inputAnswer() = [&](const QString &prompt, const QString &proposal) {
-            asked = prompt;
-            proposed = proposal;
-            return cancelled ? QString() : (answer.isNull() ? QStringLiteral("") : answer);
-        };
+        ModalScript script;
+        script.next<QInputDialog>([&](QInputDialog *box) {
+            asked = box->labelText();
+            proposed = box->textValue();
+            QWidget *typedInto = QApplication::focusWidget();
+            QVERIFY(qobject_cast<QLineEdit *>(typedInto));
+            if (cancelled) {
+                QTest::keyClick(typedInto, Qt::Key_Escape);
+                return;
+            }
+            // The clerk clears the proposal and types the answer.
+            QTest::keyClick(typedInto, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(typedInto, Qt::Key_Delete);
+            typeText(typedInto, answer);
+            QTest::keyClick(typedInto, Qt::Key_Return);
+        });
         action(&w, "MNU_Exit_3")->trigger();
         QCOMPARE(asked, QStringLiteral("شماره پوسته را بين 1 و 12 انتخاب نمائيد"));
         QCOMPARE(proposed, QStringLiteral("3"));

@@ -53,14 +53,13 @@ class tst_shortcuts : public QObject
 private slots:
     void initTestCase()
     {
-        initTestEnvironment();
+        initWidgetTestEnvironment();
         // As the program runs: right to left.
         QApplication::setLayoutDirection(Qt::RightToLeft);
         loadCatalogue();
     }
     void cleanup()
     {
-        ShortcutEditDialog::testDriver() = nullptr;
         resetCurrentUser();
         Session::fullRights = false;
         dropTestDatabase();
@@ -144,7 +143,8 @@ private slots:
         w->show();
         ShortcutBar *bar = w->shortcuts();
         bool edited = false;
-        ShortcutEditDialog::testDriver() = [&](ShortcutEditDialog *e) {
+        ModalScript script;
+        script.next<ShortcutEditDialog>([&](ShortcutEditDialog *e) {
             edited = true;
             auto *list = child<QComboBox>(e, "Combox_0");
             QCOMPARE(list->currentIndex(), -1);
@@ -157,12 +157,15 @@ private slots:
             child<QLineEdit>(e, "TxT_1")->clear();
             typeText(child<QLineEdit>(e, "TxT_1"), tip);
             child<QPushButton>(e, "cmdSave")->click();
-        };
+        });
         bar->showMenu(12, bar->button(12)->mapToGlobal(QPoint(4, 4)));
-        QVERIFY(bar->menu()->isVisible());
-        bar->menu()->findChild<QAction *>(QStringLiteral("MNU_CMD_Edit"))->trigger();
-        bar->menu()->hide();
+        QMenu *menu = bar->menu();
+        QVERIFY(menu->isVisible());
+        // Clicked as a clerk would: the menu closes, then the editor opens.
+        QAction *edit = menu->findChild<QAction *>(QStringLiteral("MNU_CMD_Edit"));
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(edit).center());
         QVERIFY(edited);
+        QVERIFY(!menu->isVisible());
         QCOMPARE(ShortcutBar::buttonFace(bar->button(12)), title + QStringLiteral("-12"));
         QCOMPARE(bar->button(12)->toolTip(), tip);
         QVariant storedTip, command;
@@ -190,11 +193,11 @@ private slots:
                   [](QPushButton *a, QPushButton *b) { return a->x() < b->x(); });
         QCOMPARE(bottom.indexOf(bar->button(12)), 5);
         // Editing it again shows what is stored.
-        ShortcutEditDialog::testDriver() = [&](ShortcutEditDialog *e) {
+        script.next<ShortcutEditDialog>([&](ShortcutEditDialog *e) {
             QCOMPARE(child<QComboBox>(e, "Combox_0")->currentText(), title);
             QCOMPARE(child<QLineEdit>(e, "TxT_1")->text(), tip);
             child<QPushButton>(e, "cmdExit")->click();
-        };
+        });
         QVERIFY(!ShortcutEditDialog::editShortcut(12, bar->button(12), w));
         delete w;
     }

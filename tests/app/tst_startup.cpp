@@ -63,19 +63,16 @@ class tst_startup : public QObject
 private slots:
     void initTestCase()
     {
-        initTestEnvironment();
+        initWidgetTestEnvironment();
         setPasswordHashForTests(true);
     }
     void init()
     {
-        LoginSplash::testDriver() = masterLogin;
         QFile::remove(settingFilePath());
         QDir(testHome() + QStringLiteral("/Data")).removeRecursively();
     }
     void cleanup()
     {
-        ServerSettingsDialog::testDriver() = nullptr;
-        LoginSplash::testDriver() = nullptr;
         if (QWidget *w = mainWindow())
             delete w;
         dropMainDatabase();
@@ -344,9 +341,8 @@ private slots:
     void firstStartOnTheEmbeddedDatabase()
     {
         MessageRecorder r;
-        bool dialogShown = false;
-        ServerSettingsDialog::testDriver() = [&](ServerSettingsDialog *d) {
-            dialogShown = true;
+        ModalScript script;
+        script.next<ServerSettingsDialog>([&](ServerSettingsDialog *d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("اتصال به سرور  بانك اطلاعاتي"));
             QCOMPARE(child<QComboBox>(d, "Combox_0")->currentText(),
                      localHostName().toUpper() + QStringLiteral("\\NORVAK"));
@@ -363,9 +359,9 @@ private slots:
             QCOMPARE(user->text(), QString());
             QTest::keyClicks(user, QStringLiteral("SA"));
             child<QPushButton>(d, "cmdSave")->click();
-        };
+        });
+        script.next<LoginSplash>(masterLogin);
         QCOMPARE(runProgram(), -1);
-        QVERIFY(dialogShown);
         QVERIFY(QFile::exists(settingFilePath()));
         QVERIFY(QFile::exists(testHome() + QStringLiteral("/Data/E_Tamsik.sqlite")));
         QCOMPARE(r.messages.size(), 1);
@@ -376,12 +372,11 @@ private slots:
         QVERIFY(Session::today.startsWith(QStringLiteral("14")));
         delete mainWindow();
 
-        // The second start asks nothing and says nothing.
+        // The second start asks nothing but the login and says nothing.
         closeMainConnection();
-        dialogShown = false;
         r.clear();
+        script.next<LoginSplash>(masterLogin);
         QCOMPARE(runProgram(), -1);
-        QVERIFY(!dialogShown);
         QCOMPARE(r.messages.size(), 0);
         QVERIFY(mainWindow());
     }
@@ -389,7 +384,8 @@ private slots:
     void dialogRefusesWhatTheFileCannotHold()
     {
         MessageRecorder r;
-        ServerSettingsDialog::testDriver() = [&](ServerSettingsDialog *d) {
+        ModalScript script;
+        script.next<ServerSettingsDialog>([&](ServerSettingsDialog *d) {
             QComboBox *server = child<QComboBox>(d, "Combox_0");
             server->setEditText(QString());
             child<QPushButton>(d, "cmdSave")->click();
@@ -406,7 +402,7 @@ private slots:
             // What was typed is still there to be corrected.
             QCOMPARE(child<QLineEdit>(d, "TxT_2")->text(), QStringLiteral("/data,old/"));
             child<QPushButton>(d, "cmdExit")->click();
-        };
+        });
         QCOMPARE(runProgram(), 1);
         QVERIFY(!QFile::exists(settingFilePath()));
         QVERIFY(!mainWindow());
@@ -416,10 +412,8 @@ private slots:
     {
         writeRaw(QByteArray("S\r\nSA\r\ngarbage\r\n/d/\r\n"));
         MessageRecorder r;
-        bool dialogShown = false;
-        ServerSettingsDialog::testDriver() = [&](ServerSettingsDialog *) { dialogShown = true; };
+        // Neither the server dialog nor the login may open: an unanswered window fails the test.
         QCOMPARE(runProgram(), 1);
-        QVERIFY(!dialogShown);
         QCOMPARE(r.messages.size(), 1);
         QVERIFY(r.messages.constFirst().prompt.contains(QStringLiteral("Setting.Inf")));
     }
@@ -508,7 +502,8 @@ private slots:
         QString why;
         REQUIRE(psqlAvailable(&why), why);
         MessageRecorder r;
-        ServerSettingsDialog::testDriver() = [&](ServerSettingsDialog *d) {
+        ModalScript script;
+        script.next<ServerSettingsDialog>([&](ServerSettingsDialog *d) {
             child<QComboBox>(d, "Combox_1")->setCurrentIndex(1);
             QCOMPARE(child<QComboBox>(d, "Combox_0")->currentText(), QStringLiteral("localhost:5432"));
             child<QComboBox>(d, "Combox_0")
@@ -519,7 +514,9 @@ private slots:
                 ->setText(rightPassword ? qEnvironmentVariable("VELOR_TEST_PG_PASSWORD")
                                         : QStringLiteral("wrong"));
             child<QPushButton>(d, "cmdSave")->click();
-        };
+        });
+        if (rightPassword)
+            script.next<LoginSplash>(masterLogin);
         QCOMPARE(runProgram(), rightPassword ? -1 : 1);
         QCOMPARE(r.messages.size(), 1);
         QCOMPARE(r.messages.constFirst().prompt,
