@@ -67,7 +67,7 @@ class tst_users : public QObject
 private slots:
     void initTestCase()
     {
-        initTestEnvironment();
+        initWidgetTestEnvironment();
         loadCatalogue();
         setPasswordHashForTests(true);
     }

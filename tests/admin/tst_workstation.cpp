@@ -43,7 +43,7 @@ class tst_workstation : public QObject
 private slots:
     void initTestCase()
     {
-        initTestEnvironment();
+        initWidgetTestEnvironment();
         loadCatalogue();
     }
     void cleanup() { dropTestDatabase(); }

@@ -50,7 +50,7 @@ private:
 
 void tst_amountedit::initTestCase()
 {
-    initTestEnvironment();
+    initWidgetTestEnvironment();
     QApplication::setLayoutDirection(Qt::RightToLeft);
 }
 

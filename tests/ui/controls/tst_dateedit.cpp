@@ -40,7 +40,7 @@ private:
 
 void TestZDate::initTestCase()
 {
-    initTestEnvironment();
+    initWidgetTestEnvironment();
     QApplication::setLayoutDirection(Qt::RightToLeft);
 }
 

@@ -14,7 +14,7 @@ class tst_checkinput : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { initTestEnvironment(); }
+    void initTestCase() { initWidgetTestEnvironment(); }
 
     void kinds_data()
     {
