@@ -3,6 +3,7 @@
 // the keyboard, keys typed and buttons pressed as a clerk would, and the answers the program's
 // modal windows meet.
 
+#include "ElapsedClock.h"
 #include "ModalSeam.h"
 #include "TestSupport.h"
 
@@ -49,6 +50,17 @@ template<typename T = QWidget> T *child(const QWidget *parent, const char *name)
 {
     return parent->findChild<T *>(QLatin1String(name));
 }
+
+// A clock that moves only when the test moves it.
+class ManualClock : public ElapsedClock
+{
+public:
+    qint64 milliseconds() const override { return m_now; }
+    void advance(qint64 ms) { m_now += ms; }
+
+private:
+    qint64 m_now = 0;
+};
 
 // Shows `w` and makes it the active window; false when it never got the keyboard.
 bool showActive(QWidget *w);

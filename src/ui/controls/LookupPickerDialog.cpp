@@ -20,7 +20,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -91,12 +90,6 @@ LookupPickerDialog::LookupPickerDialog(const LookupSource &source, const QString
     m_cmdDelete = button(this, "cmdDelete", QStringLiteral("حذف"));
     m_cmdSelect = button(this, "cmdSelect", QStringLiteral("انتخاب"));
     m_cmdExit = button(this, "cmdExit", QStringLiteral("خروج"));
-
-    m_timer = new QTimer(this);
-    m_timer->setObjectName(QStringLiteral("Timer1"));
-    m_timer->setSingleShot(true);
-    m_timer->setInterval(TypeAheadMs);
-    connect(m_timer, &QTimer::timeout, this, [this] { m_typed.clear(); });
 
     auto *searchRow = new QHBoxLayout;
     searchRow->addWidget(searchLabel);
@@ -195,8 +188,11 @@ bool LookupPickerDialog::gridKey(QKeyEvent *event)
 
 void LookupPickerDialog::typeAhead(QChar c)
 {
+    const qint64 now = m_clock->milliseconds();
+    if (now - m_typedAt >= TypeAheadMs)
+        m_typed.clear();
+    m_typedAt = now;
     m_typed += c;
-    m_timer->start();
     const qint64 code = m_typed.toLongLong();
     if (code <= 0 || QString::number(code) != m_typed)
         return;

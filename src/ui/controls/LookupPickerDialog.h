@@ -3,6 +3,7 @@
 // by title as the user types, type-ahead by code on the grid, and add, edit and delete under
 // the user's flags. The opener reads chosenCode() after exec().
 
+#include "ElapsedClock.h"
 #include "LookupSource.h"
 
 #include <QDialog>
@@ -11,7 +12,6 @@ class LookupModel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
-class QTimer;
 
 class LookupPickerDialog : public QDialog
 {
@@ -31,8 +31,10 @@ public:
     // The code the user chose (the dialog was accepted), 0 when none was.
     qint64 chosenCode() const { return m_chosenCode; }
 
-    // How long typed code digits are kept together.
+    // Digits typed less than this apart make one code.
     static constexpr int TypeAheadMs = 700;
+    // The clock the type-ahead reads (the steady one unless set); it must outlive the picker.
+    void setClock(const ElapsedClock &clock) { m_clock = &clock; }
 
     void choose();
     void startNew();
@@ -57,8 +59,9 @@ private:
     LookupModel *m_model;
     QLineEdit *m_search;
     QTableView *m_grid;
-    QTimer *m_timer;
+    const ElapsedClock *m_clock = &ElapsedClock::steady();
     QString m_typed;
+    qint64 m_typedAt = 0;
     qint64 m_chosenCode = 0;
     QPushButton *m_cmdNew;
     QPushButton *m_cmdEdit;

@@ -443,29 +443,30 @@ void tst_lookup::pickerPersianOrder()
 void tst_lookup::typeAhead_data()
 {
     QTest::addColumn<QString>("engine");
-    QTest::addColumn<bool>("pause");
+    QTest::addColumn<int>("pause"); // milliseconds between the two digits
     QTest::addColumn<QList<qint64>>("currentAfterEach");
     for (const QString &engine : Engines) {
         QTest::newRow(qPrintable(engine + QStringLiteral("/within the window")))
-            << engine << false << QList<qint64>{1, 12};
+            << engine << LookupPickerDialog::TypeAheadMs - 1 << QList<qint64>{1, 12};
         QTest::newRow(qPrintable(engine + QStringLiteral("/after the window")))
-            << engine << true << QList<qint64>{1, 2};
+            << engine << LookupPickerDialog::TypeAheadMs << QList<qint64>{1, 2};
     }
 }
 
 void tst_lookup::typeAhead()
 {
     USE_ENGINE();
-    QFETCH(bool, pause);
+    QFETCH(int, pause);
     QFETCH(QList<qint64>, currentAfterEach);
     seed();
+    ManualClock clock;
     LookupPickerDialog picker(Mozo, QStringLiteral("موضوع"));
+    picker.setClock(clock);
     QVERIFY(showActive(&picker));
     picker.grid()->setFocus();
     typeText(picker.grid(), QStringLiteral("1"));
     QCOMPARE(currentCode(picker), currentAfterEach.at(0));
-    if (pause)
-        QTest::qWait(LookupPickerDialog::TypeAheadMs + 300);
+    clock.advance(pause);
     typeText(picker.grid(), QStringLiteral("2"));
     QCOMPARE(currentCode(picker), currentAfterEach.at(1));
     QVERIFY(picker.searchBox()->text().isEmpty());
