@@ -30,12 +30,6 @@ constexpr qint64 FadeMs = 1000;
 // The fade ends one step before the bar is full, as it always has.
 constexpr int ProgressStep = 2;
 
-std::optional<bool> &translucencyOverride()
-{
-    static std::optional<bool> value;
-    return value;
-}
-
 const char *const SplashStyle = R"(
 frmSplash QLabel { color: #ffffff; }
 QLabel#lblTitle { font-size: 24pt; font-weight: bold; }
@@ -150,14 +144,8 @@ LoginSplash::LoginSplash(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Fra
     // Icon and place; the splash keeps its own look whatever the skin.
     applySkin(this, -1);
 
-    m_translucent = translucencyOverride().has_value() ? *translucencyOverride() : setFormOpacity(this, 1);
-    if (m_translucent)
-        setWindowOpacity(1 / 255.0);
-}
-
-void LoginSplash::setTranslucencyForTests(std::optional<bool> translucent)
-{
-    translucencyOverride() = translucent;
+    // Faded in where the platform blends windows; elsewhere the login is there at once.
+    m_translucent = setFormOpacity(this, 1);
 }
 
 bool LoginSplash::login()
@@ -183,13 +171,13 @@ void LoginSplash::showEvent(QShowEvent *event)
         finishFade();
         return;
     }
-    m_clock.start();
+    m_fadeStart = m_clock->milliseconds();
     m_timer->start();
 }
 
 void LoginSplash::tick()
 {
-    const qint64 elapsed = m_clock.elapsed();
+    const qint64 elapsed = m_clock->milliseconds() - m_fadeStart;
     const int value = int(qMin<qint64>(100, elapsed * 100 / FadeMs));
     if (value >= 100 - ProgressStep) {
         m_fadeMs = elapsed;

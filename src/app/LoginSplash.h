@@ -2,9 +2,9 @@
 // The first window of the program: a splash that fades in over about a second, then the
 // login. Closing it without a successful login ends the program.
 
+#include "ElapsedClock.h"
+
 #include <QDialog>
-#include <QElapsedTimer>
-#include <optional>
 
 class QFrame;
 class QLabel;
@@ -22,13 +22,13 @@ public:
     // Shows the window modally; true when a user (or the master login) logged in.
     static bool login();
 
-    // Tests: whether the platform is taken to fade windows (unset: ask the platform).
-    static void setTranslucencyForTests(std::optional<bool> translucent);
-
     // The fade is over and the login fields take input.
     bool isLoginReady() const;
     // How long the fade took (0 without translucency).
     qint64 fadeMilliseconds() const { return m_fadeMs; }
+    // The clock the fade reads (the steady one unless set before the window is shown); it
+    // must outlive the window.
+    void setClock(const ElapsedClock &clock) { m_clock = &clock; }
 
     // The login check of "تائيد".
     void logIn();
@@ -55,7 +55,8 @@ private:
     QLineEdit *m_password;
     QPushButton *m_select;
     QPushButton *m_exit;
-    QElapsedTimer m_clock;
+    const ElapsedClock *m_clock = &ElapsedClock::steady();
+    qint64 m_fadeStart = 0;
     bool m_translucent = false;
     bool m_started = false;
     qint64 m_fadeMs = 0;

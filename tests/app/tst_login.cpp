@@ -1,4 +1,4 @@
-// The splash and the login, and the start-up from the login to a filled main window.
+// The login, and the start-up from the login to a filled main window.
 #include "DataAccess.h"
 #include "LoginSplash.h"
 #include "MachineSettings.h"
@@ -12,7 +12,6 @@
 #include "WidgetTestSupport.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,7 +55,6 @@ private slots:
     }
     void cleanup()
     {
-        LoginSplash::setTranslucencyForTests(std::nullopt);
         delete mainWindow();
         resetCurrentUser();
         Session::fullRights = false;
@@ -168,23 +166,6 @@ private slots:
         setMachineValue(MasterCodeKey, QString());
         setMachineValue(MasterPasswordKey, QString());
         QVERIFY(masterPairMatches(MasterCodeDefault, MasterPasswordDefault));
-    }
-
-    void fadeLastsAboutASecond()
-    {
-        LoginSplash::setTranslucencyForTests(true);
-        QElapsedTimer clock;
-        clock.start();
-        LoginSplash w;
-        w.show();
-        QVERIFY(!w.isLoginReady());
-        QVERIFY(!child<QWidget>(&w, "Frame1")->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(w.isLoginReady(), 5000);
-        QVERIFY2(clock.elapsed() >= 950, qPrintable(QString::number(clock.elapsed())));
-        QVERIFY2(w.fadeMilliseconds() < 2500, qPrintable(QString::number(w.fadeMilliseconds())));
-        QCOMPARE(w.windowOpacity(), 1.0);
-        QCOMPARE(child<QProgressBar>(&w, "ProgressBar1")->value(), 100);
-        QCOMPARE(QApplication::focusWidget(), child<QWidget>(&w, "TxT_0"));
     }
 
     void leavingTheLoginEndsTheStart()

@@ -94,14 +94,6 @@ const QIcon &programIcon()
     return icon;
 }
 
-// Where the platform cannot blend a window with what lies below, opacity does nothing.
-bool translucentWindows()
-{
-    const QString platform = QGuiApplication::platformName();
-    return platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland")) ||
-           platform == QLatin1String("windows") || platform == QLatin1String("cocoa");
-}
-
 // Centred horizontally, 1000 twips (about two thirds of an inch) above the vertical centre.
 void placeWindow(QWidget *form)
 {
@@ -123,6 +115,13 @@ void placeWindow(QWidget *form)
 }
 
 } // namespace
+
+bool translucentWindows()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland")) ||
+           platform == QLatin1String("windows") || platform == QLatin1String("cocoa");
+}
 
 void setButtonTips(QWidget *form)
 {

@@ -14,6 +14,9 @@ void applySkin(QWidget *form, int index);
 // The standard buttons' tooltips: the Persian word, a line break, the key.
 void setButtonTips(QWidget *form);
 
+// Whether the platform blends a window with what lies below it: elsewhere (offscreen, say)
+// window opacity does nothing.
+bool translucentWindows();
 // Window opacity 0..255; false when the platform offers no translucent windows.
 bool setFormOpacity(QWidget *form, int opacity);
 
