@@ -310,6 +310,11 @@ void runPendingFormKey()
         b->click();
 }
 
+bool formKeyPending()
+{
+    return pending().key != 0;
+}
+
 bool pressCancelRole(QWidget *form)
 {
     QWidget *role = cancelRole(form);

@@ -19,6 +19,8 @@ void installFormKeys(QWidget *form);
 bool runFormKey(QWidget *form, int key);
 // Runs the pending hotkey now (the timer does it otherwise).
 void runPendingFormKey();
+// Whether a hotkey still waits for its timer.
+bool formKeyPending();
 
 // Presses the button that holds the cancel role; true when there was one to press.
 bool pressCancelRole(QWidget *form);

@@ -372,7 +372,8 @@ private slots:
         form.log.clear();
         QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &form;
         QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        QTest::qWait(20);
+        // A command key runs from a timer once the field being left is done.
+        QTRY_VERIFY(!formKeyPending());
         QCOMPARE(form.isEditing(), stillEditing);
         QCOMPARE(form.isVisible(), visible);
         QCOMPARE(form.log.value(0), ran);
