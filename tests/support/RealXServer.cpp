@@ -1,11 +1,12 @@
 #include "RealXServer.h"
 
-#include <QDeadlineTimer>
-#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QThread>
 #include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 bool RealXServer::start(QString *why)
 {
@@ -18,38 +19,54 @@ bool RealXServer::start(QString *why)
         *why = QStringLiteral("xdotool is missing: install xdotool (scripts/install-deps.sh --tests)");
         return false;
     }
-    for (int number = 90; number < 190; ++number) {
-        if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
-            continue;
-        const QString display = QStringLiteral(":%1").arg(number);
-        if (!QProcess::startDetached(xvfb,
-                                     {display, QStringLiteral("-screen"), QStringLiteral("0"),
-                                      QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                      QStringLiteral("tcp")},
-                                     QString(), &m_pid))
-            continue;
-        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-        QDeadlineTimer deadline(10000);
-        while (!QFile::exists(socket) && !deadline.hasExpired())
-            QThread::msleep(20);
-        if (!QFile::exists(socket)) {
-            ::kill(pid_t(m_pid), SIGTERM);
-            m_pid = 0;
-            continue; // another run took the number between the check and the start
-        }
-        m_display = display;
-        qputenv("DISPLAY", display.toLatin1());
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        return true;
+    // Xvfb chooses a free display itself and writes its number to the pipe once it accepts
+    // clients, so runs in parallel never share a server or stop each other's.
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+        *why = QStringLiteral("no pipe for Xvfb");
+        return false;
     }
-    *why = QStringLiteral("no free X display number between :90 and :189");
-    return false;
+    const QByteArray program = xvfb.toLocal8Bit();
+    const QByteArray writeFd = QByteArray::number(pipeFds[1]);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::fcntl(pipeFds[1], F_SETFD, 0); // the one descriptor Xvfb keeps
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        ::dup2(quiet, 2);
+        ::execl(program.constData(), "Xvfb", "-displayfd", writeFd.constData(), "-screen", "0", "1024x768x24",
+                "-nolisten", "tcp", static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    if (pid < 0) {
+        ::close(pipeFds[0]);
+        *why = QStringLiteral("Xvfb could not be started");
+        return false;
+    }
+    m_pid = pid;
+    QByteArray number;
+    pollfd ready{pipeFds[0], POLLIN, 0};
+    char c = 0;
+    // A bound for a server that never comes up; a working one answers within a second.
+    while (!number.endsWith('\n') && ::poll(&ready, 1, 60000) > 0 && ::read(pipeFds[0], &c, 1) == 1)
+        number += c;
+    ::close(pipeFds[0]);
+    if (!number.endsWith('\n')) {
+        *why = QStringLiteral("Xvfb did not start");
+        return false;
+    }
+    m_display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+    qputenv("DISPLAY", m_display.toLatin1());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    return true;
 }
 
 RealXServer::~RealXServer()
 {
-    if (m_pid > 0)
+    if (m_pid > 0) {
         ::kill(pid_t(m_pid), SIGTERM);
+        ::waitpid(pid_t(m_pid), nullptr, 0);
+    }
 }
 
 bool RealXServer::xdotool(const QStringList &arguments, QString *why)

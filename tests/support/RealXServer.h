@@ -8,7 +8,7 @@
 class RealXServer
 {
 public:
-    // Starts Xvfb on a free display and points this process at it (DISPLAY, the xcb
+    // Starts Xvfb on a display it finds free and points this process at it (DISPLAY, the xcb
     // platform). Call before the QApplication exists. False, with a reason, when it cannot.
     bool start(QString *why);
     ~RealXServer();
