@@ -44,8 +44,6 @@ private:
         }
         return true;
     }
-    // Lets Qt read what the X server queued meanwhile.
-    void settle() { QTest::qWait(150); }
 
 private slots:
     void initTestCase()
@@ -90,13 +88,11 @@ private slots:
         QFETCH(QString, chord);
         QCOMPARE(InputLanguage::instance().layout(), 1);
         QVERIFY(keys(chord));
-        settle();
-        QCOMPARE(InputLanguage::instance().layout(), 2);
+        QTRY_COMPARE(InputLanguage::instance().layout(), 2);
         QVERIFY(type(QStringLiteral("O'Neil")));
         QTRY_COMPARE(m_box->text(), QStringLiteral("O'Neil"));
         QVERIFY(keys(chord));
-        settle();
-        QCOMPARE(InputLanguage::instance().layout(), 1);
+        QTRY_COMPARE(InputLanguage::instance().layout(), 1);
         QVERIFY(type(QStringLiteral(" sghl")));
         QTRY_COMPARE(m_box->text(), QStringLiteral("O'Neil سلام"));
     }
