@@ -3,7 +3,7 @@
 // with xdotool on a private Xvfb, so Qt sees them exactly as on a clerk's desktop.
 #include "InputLanguage.h"
 #include "RealXServer.h"
-#include "TestSupport.h"
+#include "WidgetTestSupport.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -50,7 +50,7 @@ private slots:
     {
         if (!xServer)
             QFAIL(qPrintable(xServerProblem));
-        initTestEnvironment();
+        initWidgetTestEnvironment();
         InputLanguage::instance().install();
     }
 
