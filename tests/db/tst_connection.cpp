@@ -140,8 +140,9 @@ private slots:
         });
         const SqlContext admin(adminName, Engine::Psql);
         QVERIFY(execCommand(admin, QStringLiteral("CREATE DATABASE velor_canary")));
-        const QString databases =
-            QStringLiteral("SELECT string_agg(datname, ',' ORDER BY datname) FROM pg_database");
+        // Other test programs create and drop their own e_tamsik_ databases meanwhile.
+        const QString databases = QStringLiteral("SELECT string_agg(datname, ',' ORDER BY datname) FROM "
+                                                 "pg_database WHERE datname NOT ILIKE 'e\\_tamsik%'");
         const QString before = queryValue(admin, databases).toString();
 
         Session::databaseName = name;
