@@ -83,14 +83,8 @@ LoginSplash::LoginSplash(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Fra
     m_password->setObjectName(QStringLiteral("TxT_1"));
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setMaxLength(50);
-    m_select = new QPushButton(QStringLiteral("تائيد"), m_frame);
-    m_select->setObjectName(QStringLiteral("cmdSelect"));
-    m_exit = new QPushButton(QStringLiteral("خروج"), m_frame);
-    m_exit->setObjectName(QStringLiteral("cmdExit"));
-    for (QPushButton *b : {m_select, m_exit}) {
-        b->setAutoDefault(true);
-        b->setMinimumWidth(90);
-    }
+    m_select = dialogButton("cmdSelect", QStringLiteral("تائيد"), m_frame);
+    m_exit = dialogButton("cmdExit", QStringLiteral("خروج"), m_frame);
 
     auto *grid = new QGridLayout(m_frame);
     grid->setContentsMargins(24, 14, 24, 12);

@@ -33,14 +33,8 @@ ShortcutEditDialog::ShortcutEditDialog(int number, QPushButton *button, QWidget 
     m_tip = new QLineEdit(this);
     m_tip->setObjectName(QStringLiteral("TxT_1"));
     m_tip->setMaxLength(255);
-    m_save = new QPushButton(QStringLiteral("ذخيره"), this);
-    m_save->setObjectName(QStringLiteral("cmdSave"));
-    m_exit = new QPushButton(QStringLiteral("خروج"), this);
-    m_exit->setObjectName(QStringLiteral("cmdExit"));
-    for (QPushButton *b : {m_save, m_exit}) {
-        b->setAutoDefault(true);
-        b->setMinimumWidth(90);
-    }
+    m_save = dialogButton("cmdSave", QStringLiteral("ذخيره"), this);
+    m_exit = dialogButton("cmdExit", QStringLiteral("خروج"), this);
 
     auto *grid = new QGridLayout;
     grid->addWidget(fieldLabel(QStringLiteral(":فرم اجرايي"), m_command, this), 0, 0);

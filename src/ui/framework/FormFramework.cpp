@@ -421,6 +421,15 @@ QHBoxLayout *commandButtonRow(QWidget *form, std::initializer_list<const char *>
     return row;
 }
 
+QPushButton *dialogButton(const char *name, const QString &caption, QWidget *parent)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(true);
+    b->setMinimumWidth(88);
+    return b;
+}
+
 QHBoxLayout *dialogButtonRow(QWidget *dialog, std::initializer_list<const char *> names)
 {
     auto *row = new QHBoxLayout;

@@ -86,6 +86,9 @@ QPushButton *standardButton(QWidget *form, const char *name);
 // with cmdExit (when named) set apart at the trailing edge.
 class QHBoxLayout;
 QHBoxLayout *commandButtonRow(QWidget *form, std::initializer_list<const char *> names);
+// A command button of a small dialog (a question, the printer, the login): Enter presses it
+// while it has the focus, and every button of the row has the same width.
+QPushButton *dialogButton(const char *name, const QString &caption, QWidget *parent = nullptr);
 // The buttons of a dialog that is editing from the start (Save enabled), side by side at
 // the trailing edge.
 QHBoxLayout *dialogButtonRow(QWidget *dialog, std::initializer_list<const char *> names);

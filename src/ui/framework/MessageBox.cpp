@@ -1,5 +1,6 @@
 #include "MessageBox.h"
 
+#include "FormFramework.h"
 #include "FormKeys.h"
 #include "Session.h"
 #include "Sound.h"
@@ -26,15 +27,6 @@ struct TypeLook
 // Types 0..5: picture, sound and whether the question has a "no".
 constexpr TypeLook Looks[] = {{1, 0, false}, {2, 1, false}, {2, 1, true},
                               {1, 0, true},  {0, 2, false}, {0, 2, true}};
-
-QPushButton *makeButton(const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(true);
-    b->setMinimumWidth(88);
-    return b;
-}
 
 } // namespace
 
@@ -81,9 +73,9 @@ MessageBox::MessageBox(const QString &prompt, int type, const QString &title, QW
 
     m_frame = new QFrame;
     m_frame->setObjectName(QStringLiteral("Frame1"));
-    m_cmdSelect = makeButton("cmdSelect", QStringLiteral("تائيد"));
-    m_cmdNO = makeButton("cmdNO", QStringLiteral("خير"));
-    m_cmdExit = makeButton("cmdExit", QStringLiteral("انصراف"));
+    m_cmdSelect = dialogButton("cmdSelect", QStringLiteral("تائيد"));
+    m_cmdNO = dialogButton("cmdNO", QStringLiteral("خير"));
+    m_cmdExit = dialogButton("cmdExit", QStringLiteral("انصراف"));
     auto *buttons = new QHBoxLayout(m_frame);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->addStretch();

@@ -31,15 +31,6 @@ QString asDrawn(const QString &caption)
     return QChar(0x2066) + caption + QChar(0x2069);
 }
 
-QPushButton *makeButton(const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(true);
-    b->setMinimumWidth(88);
-    return b;
-}
-
 } // namespace
 
 QPrinter &currentPrinter()
@@ -118,9 +109,9 @@ PrinterDialog::PrinterDialog(const QString &title, QWidget *parent) : QDialog(pa
     countLayout->addWidget(m_titleBox, 1, 1);
     countLayout->setColumnStretch(1, 1);
 
-    m_cmdPrint = makeButton("cmdPrint", QStringLiteral("چاپ"));
-    auto *cmdSetup = makeButton("cmdSetup", QStringLiteral("تنظيمات چاپ"));
-    m_cmdExit = makeButton("cmdExit", QStringLiteral("خروج"));
+    m_cmdPrint = dialogButton("cmdPrint", QStringLiteral("چاپ"));
+    auto *cmdSetup = dialogButton("cmdSetup", QStringLiteral("تنظيمات چاپ"));
+    m_cmdExit = dialogButton("cmdExit", QStringLiteral("خروج"));
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_cmdPrint);
     buttons->addWidget(cmdSetup);
