@@ -42,8 +42,8 @@ UsersForm::UsersForm(QWidget *parent) : RecordForm(parent)
     makeDigitsOnly(m_txt[0]);
     // Digits alone would read as left-to-right text and sit at the far edge.
     m_txt[0]->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
-    // Room for the longest name the column holds, in the widest letters it is likely to use.
-    m_txt[1]->setMinimumWidth(m_txt[1]->fontMetrics().horizontalAdvance(QString(50, QChar(u'ب'))) + 12);
+    // Room for the longest name the column holds (50 characters).
+    m_txt[1]->setMinimumWidth(m_txt[1]->fontMetrics().averageCharWidth() * 50 + 12);
     m_txt[2]->setEchoMode(QLineEdit::Password);
     m_txt[3]->setEchoMode(QLineEdit::Password);
 

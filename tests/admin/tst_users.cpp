@@ -89,7 +89,9 @@ private slots:
         QCOMPARE(flagBox(&form, 5)->text(), QStringLiteral("اجازه گزارشگيري"));
         // The name box shows a name of the column's full length.
         QLineEdit *name = textBoxAt(&form, 1);
-        QVERIFY(name->width() >= name->fontMetrics().horizontalAdvance(QString(50, QChar(u'ن'))));
+        const QString longest = QStringLiteral("سيد عبدالرحيم شمس الدين ميرمحمدحسيني اصفهاني نژاد");
+        QVERIFY2(name->width() >= name->fontMetrics().horizontalAdvance(longest) + 8,
+                 qPrintable(QString::number(name->width())));
     }
 
     void newUserThenEdit_data() { addEngineRows(); }
