@@ -202,8 +202,10 @@ bool writeSettingFile(const QString &path, const SettingFile &c, QString *reason
     return true;
 }
 
-bool loadSettingsFile(const std::function<bool()> &askServerSettings)
+bool loadSettingsFile(const std::function<bool()> &askServerSettings, bool *writtenNow)
 {
+    if (writtenNow)
+        *writtenNow = false;
     const QString path = settingFilePath();
     SettingFile s;
     QString reason;
@@ -211,6 +213,8 @@ bool loadSettingsFile(const std::function<bool()> &askServerSettings)
     if (r == SettingRead::Missing) {
         if (!askServerSettings || !askServerSettings())
             return false;
+        if (writtenNow)
+            *writtenNow = true;
         r = readSettingFile(path, &s, &reason);
         if (r == SettingRead::Missing) {
             reason = QStringLiteral("the file is still missing or short after the server dialog");

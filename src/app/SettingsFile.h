@@ -48,7 +48,8 @@ SettingSave saveTypedSettings(SettingFile typed, SettingField *field, QString *r
 
 // Reads Setting.Inf into the globals; when the file is missing or short, asks for it
 // through `askServerSettings` (true once the file was saved). False ends the start-up.
-bool loadSettingsFile(const std::function<bool()> &askServerSettings);
+// `*writtenNow` tells whether this start wrote the file: only then is it a first start.
+bool loadSettingsFile(const std::function<bool()> &askServerSettings, bool *writtenNow = nullptr);
 
 // Decides Session::serverHost, Session::localHost and Session::isServer and points the notice channel at the
 // server.

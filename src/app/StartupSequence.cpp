@@ -50,15 +50,16 @@ bool StartupSequence::openDatabase()
     resetCurrentUser();
 
     // 2. Settings file (the server dialog on a first start)
-    if (!loadSettingsFile([this] { return m_ui.askServerSettings(); }))
+    bool firstStart = false;
+    if (!loadSettingsFile([this] { return m_ui.askServerSettings(); }, &firstStart))
         return false;
 
     // 3. Server host, this workstation's role, notice channel
     decideServerHost();
 
-    // 4. The shared connection (creating the database on first use)
+    // 4. The shared connection (creating the database on the first start only)
     return openMainConnection(Session::databaseName, Session::serverName, Session::sqlUser,
-                              Session::sqlPassword, QStringLiteral("\\"), Session::databaseName);
+                              Session::sqlPassword, QStringLiteral("\\"), Session::databaseName, firstStart);
 }
 
 int StartupSequence::afterConnection()

@@ -123,6 +123,14 @@ bool openOnce(QSqlDatabase &db, const ConnectionSettings &settings, bool *missin
     return true;
 }
 
+// What the user is told to look at: the file, or the database and its server.
+QString databaseLabel(const ConnectionSettings &settings)
+{
+    if (settings.engine == Engine::Sqlite)
+        return QDir::toNativeSeparators(settings.sqliteFile);
+    return settings.databaseName + QStringLiteral(" @ ") + settings.serverName;
+}
+
 } // namespace
 
 QString sqliteFilePath(const QString &fileStem, const QString &separator)
@@ -172,8 +180,14 @@ bool openConnection(const QString &connectionName, const ConnectionSettings &set
     if (openOnce(db, settings, &missing, &error))
         return true;
     // Only a database that is really not there is created; any other failure is reported as it is.
-    if (missing && createDatabase(settings) && openOnce(db, settings, &missing, &error))
+    if (missing && settings.mayCreate && createDatabase(settings) && openOnce(db, settings, &missing, &error))
         return true;
+    if (missing && !settings.mayCreate) {
+        reportFailure(nullptr, errorNumber(error, settings.engine), error.text(),
+                      QStringLiteral("MDL_Open_Connection"), FailureKind::DatabaseMissing,
+                      databaseLabel(settings));
+        return false;
+    }
     reportFailure(nullptr, errorNumber(error, settings.engine), error.text(),
                   QStringLiteral("MDL_Open_Connection"),
                   missing ? FailureKind::DatabaseMissing
@@ -195,7 +209,8 @@ void closeConnection(const QString &connectionName)
 }
 
 bool openMainConnection(const QString &dbName, const QString &serverName, const QString &user,
-                        const QString &password, const QString &separator, const QString &fileStem)
+                        const QString &password, const QString &separator, const QString &fileStem,
+                        bool mayCreate)
 {
     ConnectionSettings settings;
     settings.engine = Session::engine;
@@ -204,6 +219,7 @@ bool openMainConnection(const QString &dbName, const QString &serverName, const 
     settings.serverName = serverName;
     settings.user = user;
     settings.password = password;
+    settings.mayCreate = mayCreate;
     return openConnection(MainConnectionName, settings);
 }
 

@@ -14,11 +14,15 @@ struct ConnectionSettings
     QString serverName;   // PostgreSQL: "host" or "host:port" (instance part ignored)
     QString user;
     QString password;
+    // Only a first start may make the database: later, a missing one (an unmounted share, a
+    // server without it) is a fault to report, never a reason to start again from nothing.
+    bool mayCreate = true;
 };
 
 // Opens the connection Qt knows as `connectionName` (added, or reused when its driver fits)
-// to the database of `settings`. When the database does not exist yet it is created with
-// the whole schema (createDatabase) and the opening is tried once more. Failures are
+// to the database of `settings`. When the database does not exist yet and
+// `settings.mayCreate`, it is created with the whole schema (createDatabase) and the opening
+// is tried once more; otherwise its absence is reported, naming the file or database. Failures are
 // reported; returns false then. The context of the opened connection is
 // SqlContext(connectionName, settings.engine).
 bool openConnection(const QString &connectionName, const ConnectionSettings &settings);
@@ -28,9 +32,10 @@ void closeConnection(const QString &connectionName);
 
 // Opens the main connection (MainConnectionName) to `dbName` on the engine in Session::engine:
 // the SQLite file `fileStem`.sqlite in Session::dataFolder, or the PostgreSQL database on
-// `serverName`.
+// `serverName`. `mayCreate` as in ConnectionSettings.
 bool openMainConnection(const QString &dbName, const QString &serverName, const QString &user,
-                        const QString &password, const QString &separator, const QString &fileStem);
+                        const QString &password, const QString &separator, const QString &fileStem,
+                        bool mayCreate = true);
 void closeMainConnection();
 
 // Creates the database of `settings` with the schema: the SQLite file, or a PostgreSQL

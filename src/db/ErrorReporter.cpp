@@ -99,7 +99,7 @@ void say(const QString &sentence, const QString &title)
 }
 
 void report(QObject *form, const QString &number, const QString &description, const QString &procedure,
-            FailureKind kind);
+            FailureKind kind, const QString &subject);
 
 } // namespace
 
@@ -141,11 +141,11 @@ void showErrorWindow(const QString &rawNumber, const QString &rawDescription, co
 }
 
 void reportFailure(QObject *form, const QString &number, const QString &description, const QString &procedure,
-                   FailureKind kind)
+                   FailureKind kind, const QString &subject)
 {
     // The end of every failure path: nothing may leave it, whatever a hook does.
     try {
-        report(form, number, description, procedure, kind);
+        report(form, number, description, procedure, kind, subject);
     } catch (...) {
     }
 }
@@ -153,9 +153,12 @@ void reportFailure(QObject *form, const QString &number, const QString &descript
 namespace {
 
 void report(QObject *form, const QString &number, const QString &description, const QString &procedure,
-            FailureKind kind)
+            FailureKind kind, const QString &subject)
 {
     const QString caption = formCaption(form);
+    const auto about = [&subject](const QString &sentence) {
+        return subject.isEmpty() ? sentence : sentence + QLatin1Char('\n') + withoutSecrets(subject);
+    };
     lastFailureNumber = number;
     lastFailureDescription = withoutSecrets(description);
     logEvent(form, number, description, procedure);
@@ -171,7 +174,16 @@ void report(QObject *form, const QString &number, const QString &description, co
         say(Sentence::MissingCode, caption);
         return;
     case FailureKind::DatabaseMissing:
-        say(Sentence::DatabaseMissing, caption);
+        say(about(Sentence::DatabaseMissing), caption);
+        return;
+    case FailureKind::ForeignDatabase:
+        say(about(Sentence::ForeignDatabase), caption);
+        return;
+    case FailureKind::DamagedDatabase:
+        say(about(Sentence::DamagedDatabase), caption);
+        return;
+    case FailureKind::ReadOnlyDatabase:
+        say(about(Sentence::ReadOnlyDatabase), caption);
         return;
     case FailureKind::BadDatabaseName:
         say(Sentence::BadDatabaseName, caption);

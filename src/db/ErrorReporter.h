@@ -16,6 +16,9 @@ enum class FailureKind {
     ConnectionLost,   // the connection broke while working
     MissingComponent, // a part of the installation is missing (a driver plugin, say)
     BadDatabaseName,  // a database name that may not go into SQL text
+    ForeignDatabase,  // a database, or an empty file, that this program did not make
+    DamagedDatabase,  // a file that is not a database, or a damaged or cut-off one
+    ReadOnlyDatabase, // a database this user may read but not change
 };
 
 // The sentences the user sees for the everyday failures.
@@ -34,6 +37,12 @@ inline const QString ConnectionLost =
 inline const QString BadDatabaseName =
     QStringLiteral("نام بانك اطلاعاتي معتبر نيست؛ نام فقط از حروف لاتين، رقم و _ ساخته مي شود و با رقم "
                    "شروع نمي شود");
+inline const QString ForeignDatabase =
+    QStringLiteral("اين بانك اطلاعاتي متعلق به اين برنامه نيست يا خالي است؛ برنامه آن را تغيير نداد:");
+inline const QString DamagedDatabase = QStringLiteral(
+    "فايل بانك اطلاعاتي آسيب ديده است يا اصلا بانك اطلاعاتي نيست؛ آن را از پشتيبان بازگردانيد:");
+inline const QString ReadOnlyDatabase =
+    QStringLiteral("بانك اطلاعاتي فقط خواندني است؛ اين كاربر اجازه نوشتن در آن را ندارد:");
 } // namespace Sentence
 
 // The most recent failure (the restore window shows it).
@@ -41,9 +50,10 @@ inline QString lastFailureNumber;
 inline QString lastFailureDescription;
 
 // Never fails and passes nothing on. `number` is the engine's code (SQLite extended result
-// code, PostgreSQL SQLSTATE) or the program's own number.
+// code, PostgreSQL SQLSTATE) or the program's own number. `subject` (a file or database,
+// say) is shown on its own line under the sentence, so the user knows what to look at.
 void reportFailure(QObject *form, const QString &number, const QString &description, const QString &procedure,
-                   FailureKind kind = FailureKind::Other);
+                   FailureKind kind = FailureKind::Other, const QString &subject = QString());
 
 void showErrorWindow(const QString &number, const QString &description, const QString &procedure);
 void logEvent(QObject *form, const QString &number, const QString &description, const QString &procedure);

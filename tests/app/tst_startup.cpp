@@ -1,6 +1,7 @@
 // The settings file, the server dialog and the start-up up to the main window.
 #include "Cipher.h"
 #include "Connection.h"
+#include "ErrorReporter.h"
 #include "LoginSplash.h"
 #include "MasterSecrets.h"
 #include "Rights.h"
@@ -286,20 +287,25 @@ private slots:
     void sequenceAsksTheUserInterface_data()
     {
         QTest::addColumn<bool>("fileExists");
+        QTest::addColumn<bool>("databaseExists");
         QTest::addColumn<bool>("savesSettings");
         QTest::addColumn<bool>("logsIn");
         QTest::addColumn<QStringList>("asked");
         QTest::addColumn<int>("result");
         const QString server = QStringLiteral("server"), login = QStringLiteral("login"),
                       main = QStringLiteral("main");
-        QTest::newRow("first start") << false << true << true << QStringList{server, login, main} << -1;
-        QTest::newRow("settings refused") << false << false << true << QStringList{server} << 1;
-        QTest::newRow("later start") << true << false << true << QStringList{login, main} << -1;
-        QTest::newRow("login refused") << true << false << false << QStringList{login} << 1;
+        QTest::newRow("first start") << false << false << true << true << QStringList{server, login, main}
+                                     << -1;
+        QTest::newRow("settings refused") << false << false << false << true << QStringList{server} << 1;
+        QTest::newRow("later start") << true << true << false << true << QStringList{login, main} << -1;
+        QTest::newRow("login refused") << true << true << false << false << QStringList{login} << 1;
+        // An unmounted share looks like an empty data folder: never make a new database there.
+        QTest::newRow("later start, database gone") << true << false << false << true << QStringList{} << 1;
     }
     void sequenceAsksTheUserInterface()
     {
         QFETCH(bool, fileExists);
+        QFETCH(bool, databaseExists);
         QFETCH(bool, savesSettings);
         QFETCH(bool, logsIn);
         QFETCH(QStringList, asked);
@@ -307,6 +313,13 @@ private slots:
         QString reason;
         if (fileExists)
             QVERIFY(writeSettingFile(settingFilePath(), defaultSettings(), &reason));
+        const QString databaseFile = testHome() + QStringLiteral("/Data/E_Tamsik.sqlite");
+        if (databaseExists) {
+            MessageRecorder quiet;
+            ConnectionSettings made;
+            made.sqliteFile = databaseFile;
+            QVERIFY(createDatabase(made));
+        }
 
         struct RecordingUi : StartupUi
         {
@@ -332,8 +345,12 @@ private slots:
         QCOMPARE(StartupSequence(ui).run(), result);
         QCOMPARE(ui.asked, asked);
         QVERIFY(!mainWindow());
-        QCOMPARE(QFile::exists(testHome() + QStringLiteral("/Data/E_Tamsik.sqlite")),
-                 fileExists || savesSettings);
+        QCOMPARE(QFile::exists(databaseFile), databaseExists || savesSettings);
+        if (fileExists && !databaseExists) {
+            QCOMPARE(r.messages.size(), 1);
+            QCOMPARE(r.messages.constFirst().prompt,
+                     Sentence::DatabaseMissing + QLatin1Char('\n') + QDir::toNativeSeparators(databaseFile));
+        }
         if (result == -1)
             QVERIFY(Session::today.startsWith(QStringLiteral("14")));
     }
