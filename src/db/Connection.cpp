@@ -71,22 +71,65 @@ struct TempConnection
     }
 };
 
-// Opens the database on `db`. Sets `missing` when the failure is that it does not exist.
-bool openOnce(QSqlDatabase &db, const ConnectionSettings &settings, bool *missing, QSqlError *error)
+// What kept a database from opening; Other is classified by the dialect as any failure.
+enum class OpenFailure { None, Missing, Foreign, Other };
+
+// Our mark in a SQLite file's header ("Velr"): a file of ours is known before anything in
+// it is changed.
+constexpr int SqliteApplicationId = 0x56656c72;
+
+// SQLite would take an empty file for a new database and write into it: it is no database
+// of ours.
+OpenFailure inspectSqliteHeader(const QString &path, QSqlError *error)
 {
-    *missing = false;
+    if (QFileInfo(path).size() != 0)
+        return OpenFailure::None;
+    *error = QSqlError(QStringLiteral("Empty file in place of the database"), path,
+                       QSqlError::ConnectionError, QStringLiteral("26"));
+    return OpenFailure::Foreign;
+}
+
+// Whether the open database is one this program made: its mark, or (made before the mark)
+// its Version and settings tables. Asked before anything is written to it.
+bool isOurDatabase(QSqlDatabase &db, Engine engine)
+{
+    const Dialect &d = dialect(engine);
+    const bool tables =
+        d.hasTable(db, QStringLiteral("Version")) && d.hasTable(db, QStringLiteral("D_Setting"));
+    if (engine != Engine::Sqlite)
+        return tables;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA application_id")) || !q.next())
+        return false;
+    const int mark = q.value(0).toInt();
+    if (mark == SqliteApplicationId)
+        return true;
+    if (mark != 0 || !tables)
+        return false;
+    // Ours from before the mark: stamp it now.
+    return q.exec(QStringLiteral("PRAGMA application_id = %1").arg(SqliteApplicationId));
+}
+
+// Opens the database on `db`. On failure `*failure` says what kind it was.
+bool openOnce(QSqlDatabase &db, const ConnectionSettings &settings, OpenFailure *failure, QSqlError *error)
+{
+    *failure = OpenFailure::Other;
     if (db.isOpen())
         db.close();
     if (settings.engine == Engine::Sqlite) {
         const QString &path = settings.sqliteFile;
         if (!QFileInfo::exists(path)) {
-            *missing = true;
+            *failure = OpenFailure::Missing;
             *error = QSqlError(QStringLiteral("Database file not found"), path, QSqlError::ConnectionError,
                                QStringLiteral("14"));
             return false;
         }
+        if (const OpenFailure header = inspectSqliteHeader(path, error); header != OpenFailure::None) {
+            *failure = header;
+            return false;
+        }
         db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READWRITE;QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!db.open()) {
             *error = db.lastError();
             return false;
@@ -109,10 +152,18 @@ bool openOnce(QSqlDatabase &db, const ConnectionSettings &settings, bool *missin
                 QSqlQuery q(probe.db);
                 q.prepare(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"));
                 q.addBindValue(settings.databaseName);
-                *missing = q.exec() && !q.next();
+                if (q.exec() && !q.next())
+                    *failure = OpenFailure::Missing;
             }
             return false;
         }
+    }
+    if (!settings.serverMaintenance && !isOurDatabase(db, settings.engine)) {
+        *failure = OpenFailure::Foreign;
+        *error = QSqlError(QStringLiteral("Not a database of this program"), settings.databaseName,
+                           QSqlError::ConnectionError, QStringLiteral("26"));
+        db.close();
+        return false;
     }
     QString prepError;
     if (!dialect(settings.engine).prepareConnection(db, &prepError)) {
@@ -120,6 +171,7 @@ bool openOnce(QSqlDatabase &db, const ConnectionSettings &settings, bool *missin
         db.close();
         return false;
     }
+    *failure = OpenFailure::None;
     return true;
 }
 
@@ -175,25 +227,33 @@ bool openConnection(const QString &connectionName, const ConnectionSettings &set
         db = QSqlDatabase::addDatabase(d.driverName(), connectionName);
     }
 
-    bool missing = false;
+    OpenFailure failure = OpenFailure::None;
     QSqlError error;
-    if (openOnce(db, settings, &missing, &error))
+    if (openOnce(db, settings, &failure, &error))
         return true;
     // Only a database that is really not there is created; any other failure is reported as it is.
-    if (missing && settings.mayCreate && createDatabase(settings) && openOnce(db, settings, &missing, &error))
+    if (failure == OpenFailure::Missing && settings.mayCreate && createDatabase(settings) &&
+        openOnce(db, settings, &failure, &error))
         return true;
-    if (missing && !settings.mayCreate) {
-        reportFailure(nullptr, errorNumber(error, settings.engine), error.text(),
-                      QStringLiteral("MDL_Open_Connection"), FailureKind::DatabaseMissing,
-                      databaseLabel(settings));
-        return false;
+    FailureKind kind = FailureKind::Other;
+    QString subject = databaseLabel(settings);
+    switch (failure) {
+    case OpenFailure::Missing:
+        kind = FailureKind::DatabaseMissing;
+        break;
+    case OpenFailure::Foreign:
+        kind = FailureKind::ForeignDatabase;
+        break;
+    case OpenFailure::None:
+    case OpenFailure::Other:
+        subject.clear();
+        kind = error.type() == QSqlError::ConnectionError && settings.engine == Engine::Psql
+                   ? FailureKind::ConnectionFailed
+                   : d.classify(error, SqlOp::Other, false);
+        break;
     }
     reportFailure(nullptr, errorNumber(error, settings.engine), error.text(),
-                  QStringLiteral("MDL_Open_Connection"),
-                  missing ? FailureKind::DatabaseMissing
-                          : (error.type() == QSqlError::ConnectionError && settings.engine == Engine::Psql
-                                 ? FailureKind::ConnectionFailed
-                                 : d.classify(error, SqlOp::Other, false)));
+                  QStringLiteral("MDL_Open_Connection"), kind, subject);
     return false;
 }
 
@@ -251,7 +311,9 @@ bool createDatabase(const ConnectionSettings &settings)
                 c.db.setDatabaseName(building);
                 if (!c.db.open()) {
                     failure = c.db.lastError().text();
-                } else if (!d.prepareConnection(c.db, &failure) ||
+                } else if (!QSqlQuery(c.db).exec(
+                               QStringLiteral("PRAGMA application_id = %1").arg(SqliteApplicationId)) ||
+                           !d.prepareConnection(c.db, &failure) ||
                            !installSchema(SqlContext(c.name, settings.engine), &failure)) {
                     if (failure.isEmpty())
                         failure = QStringLiteral("schema");

@@ -17,6 +17,9 @@ struct ConnectionSettings
     // Only a first start may make the database: later, a missing one (an unmounted share, a
     // server without it) is a fault to report, never a reason to start again from nothing.
     bool mayCreate = true;
+    // The server's own maintenance database (postgres), opened to administer the server: it is
+    // not one of ours, and is not asked to be.
+    bool serverMaintenance = false;
 };
 
 // Opens the connection Qt knows as `connectionName` (added, or reused when its driver fits)

@@ -8,8 +8,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSqlQuery>
+#include <QTemporaryDir>
+#include <grp.h>
+#include <unistd.h>
 
 namespace {
 const QString Attached = QStringLiteral("بانك اطلاعاتي با موفقيت متصل شد");
@@ -28,7 +32,51 @@ ConnectionSettings serverSettings(const QString &database)
     s.serverName = Session::serverName;
     s.user = Session::sqlUser;
     s.password = Session::sqlPassword;
+    s.serverMaintenance = database == QLatin1String("postgres");
     return s;
+}
+
+// The files that may stand where a workstation expects its database.
+enum class BadFile { Empty, ForeignSqlite, Truncated, Text, ReadOnly, MissingOnLaterStart };
+
+// A folder that another user may enter: the test's own home is private.
+struct SharedFolder
+{
+    QTemporaryDir dir{QStringLiteral("/tmp/velor-data-XXXXXX")};
+    SharedFolder()
+    {
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                              QFile::ReadOther | QFile::ExeOther);
+    }
+    QString database() const { return dir.filePath(QStringLiteral("E_Tamsik.sqlite")); }
+    QStringList entries() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
+};
+
+// Runs the database opener as a workstation would start: "open" a database that should be
+// there, or "create" it on a first start. `asNobody` drops root's rights in the child, so a
+// file mode holds as it does for a clerk.
+QProcess *startOpener(const QString &mode, const QString &path, bool asNobody = false)
+{
+    auto *p = new QProcess;
+    p->setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/database_opener"));
+    p->setArguments({mode, path});
+    if (asNobody && ::geteuid() == 0)
+        p->setChildProcessModifier([] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(3);
+        });
+    p->start();
+    return p;
+}
+
+QStringList finishOpener(QProcess *p, int *exitCode)
+{
+    p->waitForFinished(60000);
+    *exitCode = p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1;
+    const QStringList lines =
+        QString::fromUtf8(p->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    delete p;
+    return lines;
 }
 
 int attachedMessages(const MessageRecorder &r)
@@ -39,6 +87,8 @@ int attachedMessages(const MessageRecorder &r)
     return n;
 }
 } // namespace
+
+Q_DECLARE_METATYPE(BadFile)
 
 class tst_connection : public QObject
 {
@@ -188,6 +238,141 @@ private slots:
         QCOMPARE(r.messages.size() + r.errorHeadlines.size(), 1);
         // The file is left as it was: nothing overwrites what may be someone's data.
         QCOMPARE(QFileInfo(sqliteFilePath(Session::databaseName)).size(), 4096);
+    }
+
+    // Whatever stands in place of the database, the user reads one sentence naming the file,
+    // and the file is left exactly as it was: no journal switch, no views, nothing made.
+    void badDatabaseFileIsLeftAlone_data()
+    {
+        QTest::addColumn<BadFile>("file");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("empty") << BadFile::Empty << Sentence::ForeignDatabase;
+        QTest::newRow("foreign SQLite") << BadFile::ForeignSqlite << Sentence::ForeignDatabase;
+        QTest::newRow("missing on a later start")
+            << BadFile::MissingOnLaterStart << Sentence::DatabaseMissing;
+    }
+    void badDatabaseFileIsLeftAlone()
+    {
+        QFETCH(BadFile, file);
+        QFETCH(QString, sentence);
+        SharedFolder folder;
+        QVERIFY(folder.dir.isValid());
+        const QString path = folder.database();
+        const auto write = [&path](const QByteArray &bytes) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        const auto makeOurs = [&path] {
+            MessageRecorder quiet;
+            ConnectionSettings s;
+            s.sqliteFile = path;
+            QVERIFY(createDatabase(s));
+        };
+        switch (file) {
+        case BadFile::Empty:
+            write({});
+            break;
+        case BadFile::ForeignSqlite: {
+            QSqlDatabase other =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            other.setDatabaseName(path);
+            QVERIFY(other.open());
+            QSqlQuery q(other);
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT)")));
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO notes (body) VALUES ('kept')")));
+            q.finish();
+            other.close();
+            other = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("other"));
+            break;
+        }
+        case BadFile::Truncated: {
+            makeOurs();
+            QFile f(path);
+            QVERIFY(f.resize((f.size() / 2) & ~qint64(4095)));
+            break;
+        }
+        case BadFile::Text:
+            write(QStringLiteral("اين يادداشت است، نه بانك اطلاعاتي\n").repeated(40).toUtf8());
+            break;
+        case BadFile::ReadOnly:
+            makeOurs();
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+            break;
+        case BadFile::MissingOnLaterStart:
+            break;
+        }
+        QFile before(path);
+        const QByteArray bytes = before.open(QIODevice::ReadOnly) ? before.readAll() : QByteArray();
+        before.close();
+        const QStringList entries = folder.entries();
+
+        int exitCode = 0;
+        const QStringList shown =
+            finishOpener(startOpener(QStringLiteral("open"), path, file == BadFile::ReadOnly), &exitCode);
+        QCOMPARE(exitCode, 1);
+        QCOMPARE(shown.size(), 1);
+        const QString named = sentence + QLatin1Char('|') + QDir::toNativeSeparators(path);
+        if (file == BadFile::ReadOnly)
+            QCOMPARE(shown.constFirst(), named + QStringLiteral(" (r--r--r-- root:root)"));
+        else
+            QCOMPARE(shown.constFirst(), named);
+
+        QCOMPARE(folder.entries(), entries);
+        QFile after(path);
+        QCOMPARE(after.open(QIODevice::ReadOnly) ? after.readAll() : QByteArray(), bytes);
+    }
+
+    // Someone else's database E_Tamsik on the server is named and left as it was.
+    void foreignServerDatabaseIsLeftAlone()
+    {
+        QString why;
+        REQUIRE(selectEngine(QStringLiteral("psql"), &why), why);
+        const QString adminName = QStringLiteral("foreign_admin");
+        REQUIRE(openConnection(adminName, serverSettings(QStringLiteral("postgres"))),
+                QStringLiteral("no admin"));
+        QVERIFY(execCommand(SqlContext(adminName, Engine::Psql),
+                            QStringLiteral("CREATE DATABASE %1").arg(Session::databaseName)));
+        closeConnection(adminName);
+        // The other program's own connection: nothing of ours looks at the database.
+        const auto objects = [] {
+            QString list;
+            {
+                QSqlDatabase other =
+                    QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("other"));
+                const ServerAddress a = parseServerAddress(Session::serverName);
+                other.setHostName(a.host);
+                other.setPort(a.port);
+                other.setDatabaseName(Session::databaseName);
+                other.setUserName(Session::sqlUser);
+                other.setPassword(Session::sqlPassword);
+                if (other.open()) {
+                    QSqlQuery q(other);
+                    q.exec(QStringLiteral(
+                        "CREATE TABLE IF NOT EXISTS notes (id integer PRIMARY KEY, body text)"));
+                    if (q.exec(
+                            QStringLiteral("SELECT string_agg(relname, ',' ORDER BY relname) FROM pg_class "
+                                           "WHERE relnamespace = 'public'::regnamespace")) &&
+                        q.next())
+                        list = q.value(0).toString();
+                }
+                other.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("other"));
+            return list;
+        };
+        const QString before = objects();
+        QCOMPARE(before, QStringLiteral("notes,notes_pkey"));
+
+        MessageRecorder r;
+        QVERIFY(!openShared());
+        QCOMPARE(r.messages.size(), 1);
+        QCOMPARE(r.messages.constFirst().prompt, Sentence::ForeignDatabase + QLatin1Char('\n') +
+                                                     Session::databaseName + QStringLiteral(" @ ") +
+                                                     Session::serverName);
+        QCOMPARE(r.errorHeadlines.size(), 0);
+        QCOMPARE(objects(), before);
     }
 
     void dataFolderThatCannotBeMade()

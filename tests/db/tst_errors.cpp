@@ -251,7 +251,8 @@ private slots:
             QCOMPARE(shown.size(), 0);
         } else {
             QCOMPARE(shown.size(), 1);
-            QCOMPARE(shown.constFirst().prompt, sentence);
+            // A line under the sentence may name the file or database.
+            QCOMPARE(shown.constFirst().prompt.section(QLatin1Char('\n'), 0, 0), sentence);
             QCOMPARE(shown.constFirst().type, type);
             QCOMPARE(shown.constFirst().title, title);
         }
