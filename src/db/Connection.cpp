@@ -72,21 +72,48 @@ struct TempConnection
 };
 
 // What kept a database from opening; Other is classified by the dialect as any failure.
-enum class OpenFailure { None, Missing, Foreign, Other };
+enum class OpenFailure { None, Missing, Foreign, Damaged, Other };
 
 // Our mark in a SQLite file's header ("Velr"): a file of ours is known before anything in
 // it is changed.
 constexpr int SqliteApplicationId = 0x56656c72;
 
-// SQLite would take an empty file for a new database and write into it: it is no database
-// of ours.
+// What the file's first bytes say, before SQLite is let near it: an empty file, something
+// that is not a database at all, or a database cut short (its header counts more pages than
+// the file holds).
 OpenFailure inspectSqliteHeader(const QString &path, QSqlError *error)
 {
-    if (QFileInfo(path).size() != 0)
-        return OpenFailure::None;
-    *error = QSqlError(QStringLiteral("Empty file in place of the database"), path,
-                       QSqlError::ConnectionError, QStringLiteral("26"));
-    return OpenFailure::Foreign;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return OpenFailure::None; // opening reports it with the engine's own code
+    const qint64 size = f.size();
+    if (size == 0) {
+        *error = QSqlError(QStringLiteral("Empty file in place of the database"), path,
+                           QSqlError::ConnectionError, QStringLiteral("26"));
+        return OpenFailure::Foreign;
+    }
+    const QByteArray header = f.read(100);
+    if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0"))) {
+        *error = QSqlError(QStringLiteral("File is not a database"), path, QSqlError::ConnectionError,
+                           QStringLiteral("26"));
+        return OpenFailure::Damaged;
+    }
+    const auto byte = [&header](int i) { return quint32(quint8(header.at(i))); };
+    const quint32 rawPageSize = byte(16) << 8 | byte(17);
+    const qint64 pageSize = rawPageSize == 1 ? 65536 : rawPageSize;
+    const qint64 pages = qint64(byte(28) << 24 | byte(29) << 16 | byte(30) << 8 | byte(31));
+    // Pages still in the write-ahead log belong to the file too: only a file without one is
+    // measured against its header.
+    const bool logged = QFileInfo(path + QStringLiteral("-wal")).size() > 0;
+    if (pageSize < 512 || size % pageSize != 0 || (!logged && size < pages * pageSize)) {
+        *error = QSqlError(QStringLiteral("Database file is cut short: %1 bytes for %2 pages of %3")
+                               .arg(size)
+                               .arg(pages)
+                               .arg(pageSize),
+                           path, QSqlError::ConnectionError, QStringLiteral("11"));
+        return OpenFailure::Damaged;
+    }
+    return OpenFailure::None;
 }
 
 // Whether the open database is one this program made: its mark, or (made before the mark)
@@ -138,6 +165,9 @@ bool openOnce(QSqlDatabase &db, const ConnectionSettings &settings, OpenFailure 
         QSqlQuery probe(db);
         if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
             *error = probe.lastError();
+            const int primary = error->nativeErrorCode().toInt() & 0xff;
+            if (primary == 26 /* SQLITE_NOTADB */ || primary == 11 /* SQLITE_CORRUPT */)
+                *failure = OpenFailure::Damaged;
             db.close();
             return false;
         }
@@ -243,6 +273,9 @@ bool openConnection(const QString &connectionName, const ConnectionSettings &set
         break;
     case OpenFailure::Foreign:
         kind = FailureKind::ForeignDatabase;
+        break;
+    case OpenFailure::Damaged:
+        kind = FailureKind::DamagedDatabase;
         break;
     case OpenFailure::None:
     case OpenFailure::Other:

@@ -248,6 +248,8 @@ private slots:
         QTest::addColumn<QString>("sentence");
         QTest::newRow("empty") << BadFile::Empty << Sentence::ForeignDatabase;
         QTest::newRow("foreign SQLite") << BadFile::ForeignSqlite << Sentence::ForeignDatabase;
+        QTest::newRow("truncated") << BadFile::Truncated << Sentence::DamagedDatabase;
+        QTest::newRow("text") << BadFile::Text << Sentence::DamagedDatabase;
         QTest::newRow("missing on a later start")
             << BadFile::MissingOnLaterStart << Sentence::DatabaseMissing;
     }
