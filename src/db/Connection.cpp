@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QUuid>
+#include <unistd.h>
 
 namespace {
 
@@ -72,11 +73,30 @@ struct TempConnection
 };
 
 // What kept a database from opening; Other is classified by the dialect as any failure.
-enum class OpenFailure { None, Missing, Foreign, Damaged, Other };
+enum class OpenFailure { None, Missing, Foreign, Damaged, ReadOnly, Other };
 
 // Our mark in a SQLite file's header ("Velr"): a file of ours is known before anything in
 // it is changed.
 constexpr int SqliteApplicationId = 0x56656c72;
+
+QString permissionText(const QString &path)
+{
+    const QFileInfo info(path);
+    const QFileDevice::Permissions p = info.permissions();
+    QString mode;
+    for (const auto &[bit, letter] : {std::pair{QFileDevice::ReadOwner, 'r'},
+                                      {QFileDevice::WriteOwner, 'w'},
+                                      {QFileDevice::ExeOwner, 'x'},
+                                      {QFileDevice::ReadGroup, 'r'},
+                                      {QFileDevice::WriteGroup, 'w'},
+                                      {QFileDevice::ExeGroup, 'x'},
+                                      {QFileDevice::ReadOther, 'r'},
+                                      {QFileDevice::WriteOther, 'w'},
+                                      {QFileDevice::ExeOther, 'x'}})
+        mode += p.testFlag(bit) ? QLatin1Char(letter) : QLatin1Char('-');
+    return QDir::toNativeSeparators(path) + QStringLiteral(" (") + mode + QLatin1Char(' ') + info.owner() +
+           QLatin1Char(':') + info.group() + QLatin1Char(')');
+}
 
 // What the file's first bytes say, before SQLite is let near it: an empty file, something
 // that is not a database at all, or a database cut short (its header counts more pages than
@@ -116,6 +136,20 @@ OpenFailure inspectSqliteHeader(const QString &path, QSqlError *error)
     return OpenFailure::None;
 }
 
+// Whether this user may change the file and make its journal beside it. Asked before
+// opening: SQLite would open such a file read-only without a word, and the first save would fail.
+bool sqliteWritable(const QString &path, QString *refused)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    for (const QString &p : {path, folder}) {
+        if (::access(QFile::encodeName(p).constData(), W_OK) != 0) {
+            *refused = p;
+            return false;
+        }
+    }
+    return true;
+}
+
 // Whether the open database is one this program made: its mark, or (made before the mark)
 // its Version and settings tables. Asked before anything is written to it.
 bool isOurDatabase(QSqlDatabase &db, Engine engine)
@@ -153,6 +187,13 @@ bool openOnce(QSqlDatabase &db, const ConnectionSettings &settings, OpenFailure 
         }
         if (const OpenFailure header = inspectSqliteHeader(path, error); header != OpenFailure::None) {
             *failure = header;
+            return false;
+        }
+        QString refused;
+        if (!sqliteWritable(path, &refused)) {
+            *failure = OpenFailure::ReadOnly;
+            *error = QSqlError(QStringLiteral("No permission to write"), permissionText(refused),
+                               QSqlError::ConnectionError, QStringLiteral("8"));
             return false;
         }
         db.setDatabaseName(path);
@@ -276,6 +317,10 @@ bool openConnection(const QString &connectionName, const ConnectionSettings &set
         break;
     case OpenFailure::Damaged:
         kind = FailureKind::DamagedDatabase;
+        break;
+    case OpenFailure::ReadOnly:
+        kind = FailureKind::ReadOnlyDatabase;
+        subject = error.databaseText();
         break;
     case OpenFailure::None:
     case OpenFailure::Other:

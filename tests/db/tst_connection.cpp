@@ -250,6 +250,7 @@ private slots:
         QTest::newRow("foreign SQLite") << BadFile::ForeignSqlite << Sentence::ForeignDatabase;
         QTest::newRow("truncated") << BadFile::Truncated << Sentence::DamagedDatabase;
         QTest::newRow("text") << BadFile::Text << Sentence::DamagedDatabase;
+        QTest::newRow("read-only") << BadFile::ReadOnly << Sentence::ReadOnlyDatabase;
         QTest::newRow("missing on a later start")
             << BadFile::MissingOnLaterStart << Sentence::DatabaseMissing;
     }
