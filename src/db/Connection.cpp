@@ -9,8 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSqlQuery>
 #include <QUuid>
+#include <cerrno>
 #include <unistd.h>
 
 namespace {
@@ -254,6 +256,23 @@ QString databaseLabel(const ConnectionSettings &settings)
     return settings.databaseName + QStringLiteral(" @ ") + settings.serverName;
 }
 
+// Puts the finished file at `path` unless a database is there already (another workstation
+// finished first: its file is as good as ours). True when `path` now holds a database.
+bool linkIntoPlace(const QString &building, const QString &path)
+{
+    const QByteArray from = QFile::encodeName(building), to = QFile::encodeName(path);
+    if (::link(from.constData(), to.constData()) == 0 || errno == EEXIST)
+        return true;
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
+        return false;
+    // A file system without hard links (a Windows share, say): a lock file keeps the check
+    // and the rename together.
+    QLockFile lock(path + QStringLiteral(".lock"));
+    if (!lock.lock())
+        return false;
+    return QFileInfo::exists(path) || QFile::rename(building, path);
+}
+
 } // namespace
 
 QString sqliteFilePath(const QString &fileStem, const QString &separator)
@@ -377,13 +396,15 @@ bool createDatabase(const ConnectionSettings &settings)
     QString number = settings.engine == Engine::Psql ? QStringLiteral("58000") : QStringLiteral("14");
 
     if (settings.engine == Engine::Sqlite) {
-        // Built beside its final name and renamed into place: a half-made file never remains.
+        // Built under a name of its own and linked into place only while no database is there:
+        // workstations making it together never touch each other's half-made file, and exactly
+        // one complete database results, which all of them then open.
         const QString &path = settings.sqliteFile;
-        const QString building = path + QStringLiteral(".new");
+        const QString building =
+            path + QStringLiteral(".new-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
         if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
             failure = QStringLiteral("Cannot create the data folder %1").arg(QFileInfo(path).absolutePath());
         } else {
-            QFile::remove(building);
             {
                 TempConnection c(d.driverName());
                 c.db.setDatabaseName(building);
@@ -399,10 +420,9 @@ bool createDatabase(const ConnectionSettings &settings)
             }
             QFile::remove(building + QStringLiteral("-wal"));
             QFile::remove(building + QStringLiteral("-shm"));
-            if (failure.isEmpty() && !QFile::rename(building, path))
+            if (failure.isEmpty() && !linkIntoPlace(building, path))
                 failure = QStringLiteral("Cannot move %1 into place").arg(building);
-            if (!failure.isEmpty())
-                QFile::remove(building);
+            QFile::remove(building);
         }
     } else {
         {

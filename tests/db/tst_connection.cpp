@@ -378,6 +378,48 @@ private slots:
         QCOMPARE(objects(), before);
     }
 
+    // Workstations starting together on an empty shared folder: each makes the database, and
+    // exactly one complete database results, which every one of them then opens.
+    void workstationsCreatingTogetherShareOneDatabase()
+    {
+        const int rounds = 20, together = 3;
+        for (int round = 0; round < rounds; ++round) {
+            SharedFolder folder;
+            const QString path = folder.database();
+            QList<QProcess *> starts;
+            for (int i = 0; i < together; ++i)
+                starts << startOpener(QStringLiteral("create"), path);
+            // One that comes late finds the database made and opens it without a word.
+            int attached = 0;
+            for (QProcess *p : std::as_const(starts)) {
+                int exitCode = 0;
+                const QStringList shown = finishOpener(p, &exitCode);
+                QCOMPARE(shown, shown.isEmpty() ? QStringList() : QStringList{Attached});
+                QCOMPARE(exitCode, 0);
+                attached += int(shown.size());
+            }
+            QVERIFY(attached >= 1);
+            QCOMPARE(folder.entries(), QStringList{QStringLiteral("E_Tamsik.sqlite")});
+            QString tables;
+            {
+                QSqlDatabase made =
+                    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("made"));
+                made.setDatabaseName(path);
+                made.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+                QVERIFY(made.open());
+                QSqlQuery q(made);
+                QVERIFY(q.exec(QStringLiteral("SELECT (SELECT count(*) FROM Version) || '/' || "
+                                              "(SELECT count(*) FROM sqlite_master WHERE type = 'table')")));
+                QVERIFY(q.next());
+                tables = q.value(0).toString();
+                made.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("made"));
+            QCOMPARE(tables.section(QLatin1Char('/'), 0, 0), QStringLiteral("1"));
+            QVERIFY2(tables.section(QLatin1Char('/'), 1).toInt() > 20, qPrintable(tables));
+        }
+    }
+
     void dataFolderThatCannotBeMade()
     {
         QString why;
