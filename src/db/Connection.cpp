@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QUuid>
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -256,6 +257,28 @@ QString databaseLabel(const ConnectionSettings &settings)
     return settings.databaseName + QStringLiteral(" @ ") + settings.serverName;
 }
 
+// The database holds the password hashes: only its owner may read it. SQLite gives its
+// -wal and -shm files the mode of the database file, so making this one owner-only is enough.
+bool makeOwnerOnlyFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+// A data folder the program makes is its owner's alone; one that exists keeps its mode (an
+// administrator may share it on purpose).
+bool makeDataFolder(const QString &folder)
+{
+    if (QFileInfo(folder).isDir())
+        return true;
+    return QDir().mkpath(folder) &&
+           QFile::setPermissions(folder,
+                                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
 // Puts the finished file at `path` unless a database is there already (another workstation
 // finished first: its file is as good as ours). True when `path` now holds a database.
 bool linkIntoPlace(const QString &building, const QString &path)
@@ -402,8 +425,10 @@ bool createDatabase(const ConnectionSettings &settings)
         const QString &path = settings.sqliteFile;
         const QString building =
             path + QStringLiteral(".new-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-        if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        if (!makeDataFolder(QFileInfo(path).absolutePath())) {
             failure = QStringLiteral("Cannot create the data folder %1").arg(QFileInfo(path).absolutePath());
+        } else if (!makeOwnerOnlyFile(building)) {
+            failure = QStringLiteral("Cannot create %1").arg(building);
         } else {
             {
                 TempConnection c(d.driverName());

@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <grp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -418,6 +419,29 @@ private slots:
             QCOMPARE(tables.section(QLatin1Char('/'), 0, 0), QStringLiteral("1"));
             QVERIFY2(tables.section(QLatin1Char('/'), 1).toInt() > 20, qPrintable(tables));
         }
+    }
+
+    // The database holds the password hashes: its folder and files are its owner's alone.
+    void databaseFilesAreOwnerOnly()
+    {
+        QString why;
+        REQUIRE(selectEngine(QStringLiteral("sqlite"), &why), why);
+        const QString folder = testHome() + QStringLiteral("/Private_") + Session::databaseName;
+        Session::dataFolder = folder + QStringLiteral("/Data/");
+        MessageRecorder r;
+        QVERIFY(openShared());
+        const QString path = sqliteFilePath(Session::databaseName);
+        // The connection is open in WAL mode: its -wal and -shm files are there now.
+        QCOMPARE(QDir(folder + QStringLiteral("/Data")).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{QFileInfo(path).fileName(), QFileInfo(path).fileName() + QStringLiteral("-shm"),
+                              QFileInfo(path).fileName() + QStringLiteral("-wal")}));
+        const auto mode = [](const QString &p) {
+            struct stat st;
+            return ::stat(QFile::encodeName(p).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+        };
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QCOMPARE(mode(path + suffix), 0600);
+        QCOMPARE(mode(folder + QStringLiteral("/Data")), 0700);
     }
 
     void dataFolderThatCannotBeMade()
