@@ -22,20 +22,21 @@ Engine engineAt(int index)
 }
 } // namespace
 
-ServerSettingsDialog::ServerSettingsDialog(QWidget *parent) : QDialog(parent)
+ServerSettingsDialog::ServerSettingsDialog(const SettingFile &proposal, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmZ_Server"));
     setWindowTitle(QStringLiteral("اتصال به سرور  بانك اطلاعاتي"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
-    const SettingFile d = defaultSettings();
-    m_defaultServer = d.server;
+    const SettingFile &d = proposal;
+    m_defaultServer = defaultSettings().server;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_engine = new QComboBox(this);
     m_engine->setObjectName(QStringLiteral("Combox_1"));
     m_engine->addItem(QStringLiteral("بانك اطلاعاتي همين رايانه (SQLite)"));
     m_engine->addItem(QStringLiteral("سرور شبكه (PostgreSQL)"));
+    m_engine->setCurrentIndex(d.engine == Engine::Psql ? 1 : 0);
     m_server = new QComboBox(this);
     m_server->setObjectName(QStringLiteral("Combox_0"));
     m_server->setEditable(true);
@@ -86,9 +87,9 @@ ServerSettingsDialog::ServerSettingsDialog(QWidget *parent) : QDialog(parent)
     connect(m_engine, &QComboBox::currentIndexChanged, this, &ServerSettingsDialog::engineChanged);
 }
 
-bool ServerSettingsDialog::showModal()
+bool ServerSettingsDialog::showModal(const SettingFile &proposal)
 {
-    ServerSettingsDialog dialog;
+    ServerSettingsDialog dialog(proposal);
     return dialog.exec() == QDialog::Accepted;
 }
 

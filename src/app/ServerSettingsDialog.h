@@ -1,6 +1,8 @@
 #pragma once
 // The dialog that writes Setting.Inf on a workstation that has none.
 
+#include "SettingsFile.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -11,10 +13,12 @@ class ServerSettingsDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit ServerSettingsDialog(QWidget *parent = nullptr);
+    // `proposal` fills the boxes: the defaults on a first start, the stored server and user
+    // when the server refused them.
+    explicit ServerSettingsDialog(const SettingFile &proposal = defaultSettings(), QWidget *parent = nullptr);
 
     // Shows the dialog modally; true when Setting.Inf was saved, false for "خروج".
-    static bool showModal();
+    static bool showModal(const SettingFile &proposal = defaultSettings());
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -21,6 +21,10 @@ class WindowedStartup : public StartupUi
 {
 public:
     bool askServerSettings() override { return ServerSettingsDialog::showModal(); }
+    bool correctServerSettings(const SettingFile &stored) override
+    {
+        return ServerSettingsDialog::showModal(stored);
+    }
     bool logIn() override { return LoginSplash::login(); }
     void showMainWindow() override
     {

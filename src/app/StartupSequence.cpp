@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "DataAccess.h"
 #include "DateTexts.h"
+#include "ErrorReporter.h"
 #include "Paths.h"
 #include "Rights.h"
 #include "Schema.h"
@@ -54,12 +55,29 @@ bool StartupSequence::openDatabase()
     if (!loadSettingsFile([this] { return m_ui.askServerSettings(); }, &firstStart))
         return false;
 
-    // 3. Server host, this workstation's role, notice channel
-    decideServerHost();
+    for (;;) {
+        // 3. Server host, this workstation's role, notice channel
+        decideServerHost();
 
-    // 4. The shared connection (creating the database on the first start only)
-    return openMainConnection(Session::databaseName, Session::serverName, Session::sqlUser,
-                              Session::sqlPassword, QStringLiteral("\\"), Session::databaseName, firstStart);
+        // 4. The shared connection (creating the database on the first start only)
+        lastFailureKind = FailureKind::Other;
+        if (openMainConnection(Session::databaseName, Session::serverName, Session::sqlUser,
+                               Session::sqlPassword, QStringLiteral("\\"), Session::databaseName, firstStart))
+            return true;
+        // A refused login or an unreachable server was told already; the dialog comes back with
+        // what the file holds, so a wrong password is put right without deleting the file.
+        if (Session::engine != Engine::Psql || lastFailureKind != FailureKind::ConnectionFailed)
+            return false;
+        SettingFile stored;
+        stored.server = Session::serverName;
+        stored.user = Session::sqlUser;
+        stored.dataPath = Session::dataFolder;
+        stored.engine = Session::engine;
+        if (!m_ui.correctServerSettings(stored) || !loadSettingsFile(nullptr))
+            return false;
+        // This start wrote the file: as on a first start, a database not there yet may be made.
+        firstStart = true;
+    }
 }
 
 int StartupSequence::afterConnection()

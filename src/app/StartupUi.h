@@ -3,6 +3,8 @@
 // dialogs and its main window; a run without windows answers what it can and refuses the
 // rest.
 
+struct SettingFile;
+
 class StartupUi
 {
 public:
@@ -10,6 +12,14 @@ public:
 
     // Setting.Inf is missing or short: true once a person saved one.
     virtual bool askServerSettings() = 0;
+    // The server refused the login of Setting.Inf or could not be reached: true once a person
+    // saved corrected values, starting from `stored` (its password left out). Without windows
+    // nobody can correct them.
+    virtual bool correctServerSettings(const SettingFile &stored)
+    {
+        (void)stored;
+        return false;
+    }
     // True when a user (or the master login) logged in.
     virtual bool logIn() = 0;
     // The last step: the program goes on in its main window.

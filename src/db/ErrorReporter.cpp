@@ -161,6 +161,7 @@ void report(QObject *form, const QString &number, const QString &description, co
     };
     lastFailureNumber = number;
     lastFailureDescription = withoutSecrets(description);
+    lastFailureKind = kind;
     logEvent(form, number, description, procedure);
 
     switch (kind) {

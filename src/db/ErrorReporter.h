@@ -48,6 +48,7 @@ inline const QString ReadOnlyDatabase =
 // The most recent failure (the restore window shows it).
 inline QString lastFailureNumber;
 inline QString lastFailureDescription;
+inline FailureKind lastFailureKind = FailureKind::Other;
 
 // Never fails and passes nothing on. `number` is the engine's code (SQLite extended result
 // code, PostgreSQL SQLSTATE) or the program's own number. `subject` (a file or database,

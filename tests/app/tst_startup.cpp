@@ -507,6 +507,90 @@ private slots:
         QFile::remove(settingFilePath());
     }
 
+    // The server refuses what Setting.Inf holds: the user is told, and the dialog comes back
+    // with the stored server and login, so the file never has to be deleted by hand.
+    void refusedServerReopensTheDialog_data()
+    {
+        QTest::addColumn<QString>("storedServer");
+        QTest::addColumn<QString>("storedPassword");
+        QTest::addColumn<bool>("corrects");
+        const QString server = qEnvironmentVariable("VELOR_TEST_PG_HOST") + QLatin1Char(':') +
+                               qEnvironmentVariable("VELOR_TEST_PG_PORT");
+        QTest::newRow("wrong password, corrected") << server << QStringLiteral("wrong") << true;
+        QTest::newRow("wrong password, exit") << server << QStringLiteral("wrong") << false;
+        QTest::newRow("unreachable server, corrected") << QStringLiteral("127.0.0.1:1") << QString() << true;
+    }
+    void refusedServerReopensTheDialog()
+    {
+        QFETCH(QString, storedServer);
+        QFETCH(QString, storedPassword);
+        QFETCH(bool, corrects);
+        QString why;
+        REQUIRE(psqlAvailable(&why), why);
+        const QString server = qEnvironmentVariable("VELOR_TEST_PG_HOST") + QLatin1Char(':') +
+                               qEnvironmentVariable("VELOR_TEST_PG_PORT");
+        const QString user = qEnvironmentVariable("VELOR_TEST_PG_USER");
+        const QString password = qEnvironmentVariable("VELOR_TEST_PG_PASSWORD");
+        SettingFile stored;
+        stored.server = storedServer;
+        stored.user = user;
+        stored.password = storedPassword.isNull() ? password : storedPassword;
+        stored.dataPath = QDir::toNativeSeparators(testHome() + QStringLiteral("/Data/"));
+        stored.engine = Engine::Psql;
+        QString reason;
+        QVERIFY(writeSettingFile(settingFilePath(), stored, &reason));
+        QFile file(settingFilePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        {
+            // The database is there: this is a later start, not a first one.
+            MessageRecorder quiet;
+            ConnectionSettings made;
+            made.engine = Engine::Psql;
+            made.databaseName = QStringLiteral("E_Tamsik");
+            made.serverName = server;
+            made.user = user;
+            made.password = password;
+            QVERIFY(createDatabase(made));
+        }
+
+        MessageRecorder r;
+        ModalScript script;
+        script.next<ServerSettingsDialog>([&](ServerSettingsDialog *d) {
+            QCOMPARE(child<QComboBox>(d, "Combox_1")->currentIndex(), 1);
+            QCOMPARE(child<QComboBox>(d, "Combox_0")->currentText(), storedServer);
+            QCOMPARE(child<QLineEdit>(d, "TxT_0")->text(), user);
+            QCOMPARE(child<QLineEdit>(d, "TxT_1")->text(), QString());
+            QCOMPARE(QDir::fromNativeSeparators(child<QLineEdit>(d, "TxT_2")->text()),
+                     testHome() + QStringLiteral("/Data/"));
+            if (!corrects) {
+                child<QPushButton>(d, "cmdExit")->click();
+                return;
+            }
+            child<QComboBox>(d, "Combox_0")->setEditText(server);
+            child<QLineEdit>(d, "TxT_1")->setText(password);
+            child<QPushButton>(d, "cmdSave")->click();
+        });
+        if (corrects)
+            script.next<LoginSplash>(masterLogin);
+        QCOMPARE(runProgram(), corrects ? -1 : 1);
+        QVERIFY(ModalSeam::pending().isEmpty());
+        QVERIFY(!r.messages.isEmpty());
+        QCOMPARE(r.messages.constFirst().prompt, Sentence::NoConnection);
+        QCOMPARE(r.messages.size(), 1);
+        QCOMPARE(bool(mainWindow()), corrects);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        if (corrects) {
+            SettingFile saved;
+            QCOMPARE(readSettingFile(settingFilePath(), &saved, &reason), SettingRead::Ok);
+            QCOMPARE(saved.server, server);
+            QCOMPARE(saved.password, password);
+        } else {
+            QCOMPARE(file.readAll(), before);
+        }
+    }
+
     void firstStartOnPostgres_data()
     {
         QTest::addColumn<bool>("rightPassword");
@@ -534,7 +618,11 @@ private slots:
         });
         if (rightPassword)
             script.next<LoginSplash>(masterLogin);
+        else // a refused login brings the dialog back: leaving it ends the program
+            script.next<ServerSettingsDialog>(
+                [](ServerSettingsDialog *d) { child<QPushButton>(d, "cmdExit")->click(); });
         QCOMPARE(runProgram(), rightPassword ? -1 : 1);
+        QVERIFY(ModalSeam::pending().isEmpty());
         QCOMPARE(r.messages.size(), 1);
         QCOMPARE(r.messages.constFirst().prompt,
                  rightPassword ? Attached
