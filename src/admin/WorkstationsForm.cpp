@@ -176,17 +176,15 @@ bool WorkstationsForm::saveRecord(qint64 id)
     Recordset rs;
     if (!openEditable(rs, QStringLiteral("Sysclient"), {{QStringLiteral("sysid"), SqlCondition::Equal, id}}))
         return false;
-    if (rs.eof()) {
+    const bool added = rs.eof();
+    if (added)
         rs.addNew();
-        // Number 1 belongs to the server machine: workstations start at 2.
-        rs.setField(QStringLiteral("sysid"),
-                    nextKey(QStringLiteral("sysid"), QStringLiteral("Sysclient"), 2));
-    }
     rs.setField(QStringLiteral("sysCom"), workstationNameCipher(m_txt[0]->text()));
     rs.setField(QStringLiteral("Vahed"), m_txt[1]->text().trimmed());
     rs.setField(QStringLiteral("TimeMin"), m_txt[2]->text().toInt());
     rs.setField(QStringLiteral("TimeMax"), m_txt[3]->text().toInt());
-    if (!saveRecordset(rs))
+    // Number 1 belongs to the server machine: workstations start at 2.
+    if (added ? !saveNewRowWithNextKey(rs, QStringLiteral("sysid"), 2) : !saveRecordset(rs))
         return false;
     setCode(rs.field(QStringLiteral("sysid")).toLongLong());
     return true;

@@ -274,6 +274,41 @@ bool saveRecordset(Recordset &rs, int mode)
     return false;
 }
 
+bool saveNewRowWithNextKey(Recordset &rs, const QString &keyColumn, const QVariant &firstKey,
+                           const SqlConditions &scope)
+{
+    BusyPointer busy;
+    if (!rs.isOpen() || !rs.isEditable() || rs.eof() || rs.bof() || !rs.isNewRow())
+        return false;
+    const SqlContext &ctx = rs.context();
+    QString error, sql;
+    QSqlError sqlError;
+    bool changesKey = false;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QVariant key = nextKey(ctx, keyColumn, rs.table(), firstKey, scope);
+        rs.setField(keyColumn, key);
+        error.clear();
+        if (saveRow(rs, rs.position(), &sqlError, &error, &sql, &changesKey))
+            return true;
+        // Only a number that is really taken now is tried again; any other refusal is the user's to see.
+        const bool taken =
+            error == QLatin1String("sql") &&
+            ctx.dialect().classify(sqlError, SqlOp::Insert, false) == FailureKind::DuplicateKey &&
+            queryValue(ctx,
+                       QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?")
+                           .arg(ctx.quoteName(rs.table()), ctx.quoteName(keyColumn)),
+                       {key})
+                .isValid();
+        if (!taken)
+            break;
+    }
+    if (error == QLatin1String("name"))
+        reportBadName(sql, QStringLiteral("MDL_Update_Recordset"));
+    else
+        report(ctx, nullptr, sqlError, sql, QStringLiteral("MDL_Update_Recordset"), changesKey);
+    return false;
+}
+
 bool confirmAndDelete(const SqlContext &ctx, const QString &name, const QString &sql,
                       const QVariantList &values)
 {

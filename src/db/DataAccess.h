@@ -52,6 +52,12 @@ inline bool confirmAndDeleteRows(const QString &name, const QString &table, cons
 // one transaction.
 bool saveRecordset(Recordset &rs, int mode = 0);
 
+// Saves the new current row under the next free `keyColumn` (from `firstKey` on, within
+// `scope`): a number the program chose and nobody typed. When another workstation took that
+// number meanwhile, the next one is tried, so saving together never ends in "duplicate code".
+bool saveNewRowWithNextKey(Recordset &rs, const QString &keyColumn, const QVariant &firstKey,
+                           const SqlConditions &scope = {});
+
 // First column of the first row, Null turned into Empty; Empty when there is no row.
 QVariant queryValue(const SqlContext &ctx, const QString &sql, const QVariantList &values = {});
 inline QVariant queryValue(const QString &sql, const QVariantList &values = {})

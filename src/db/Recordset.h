@@ -44,6 +44,7 @@ public:
 
     void close();
     QString table() const { return m_table; }
+    const SqlContext &context() const { return m_context; }
 
 private:
     friend bool openRecordset(const SqlContext &, Recordset &, const QString &, const QVariantList &);

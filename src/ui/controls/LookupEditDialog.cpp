@@ -93,15 +93,15 @@ void LookupEditDialog::save()
     writeRow(rs);
     if (m_parentCode > 0 && rs.indexOf(QStringLiteral("ID_AM")) >= 0)
         rs.setField(QStringLiteral("ID_AM"), m_parentCode);
-    // A table keyed by its own row number beside the code gets the next one.
+    // A table keyed by its own row number beside the code gets the next free one.
     if (const TableDef *table = findTable(m_source.table);
         isNew && table && table->primaryKey.size() == 1 &&
         table->primaryKey.first().compare(m_source.keyColumn, Qt::CaseInsensitive) != 0) {
-        const QString key = table->primaryKey.first();
-        rs.setField(key, nextKey(key, m_source.table, 1));
-    }
-    if (!saveRecordset(rs))
+        if (!saveNewRowWithNextKey(rs, table->primaryKey.first(), 1))
+            return;
+    } else if (!saveRecordset(rs)) {
         return;
+    }
     m_saved = code;
     accept();
 }
