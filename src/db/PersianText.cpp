@@ -99,6 +99,17 @@ QString foldForSearch(const QString &text)
     return out;
 }
 
+QString foldedLikePattern(const QString &text)
+{
+    QString pattern = QStringLiteral("%");
+    for (const QChar c : foldForSearch(text)) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            pattern += QLatin1Char('\\');
+        pattern += c;
+    }
+    return pattern + QLatin1Char('%');
+}
+
 QCollator persianCollator()
 {
     QCollator c(QLocale(QLocale::Persian, QLocale::Iran));

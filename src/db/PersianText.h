@@ -24,6 +24,10 @@ QString latinDigits(const QString &text);
 // function Fold_Fa does the same on both engines. Stored texts are never folded.
 QString foldForSearch(const QString &text);
 
+// A LIKE pattern (with ESCAPE '\') that finds `text`, folded, anywhere in a folded column;
+// LIKE's own signs in `text` are taken literally.
+QString foldedLikePattern(const QString &text);
+
 // The same folding as SQL for PostgreSQL's translate(): the characters changed, what they
 // become, and the characters dropped.
 struct FoldTable

@@ -28,6 +28,28 @@ QStringList lower(const QString &spaced)
 }
 } // namespace
 
+namespace {
+
+// `titles` stored as lookup rows, read back in the program's list order.
+QStringList inListOrder(const QStringList &titles)
+{
+    int code = 1;
+    for (const QString &t : titles)
+        if (!execCommand(QStringLiteral("INSERT INTO Ds_Mozo (ID_D_Mozo, Name_D_Mozo) VALUES (?, ?)"),
+                         {code++, t}))
+            return {};
+    Recordset rs;
+    if (!openRecordset(
+            rs, QStringLiteral("SELECT Name_D_Mozo FROM Ds_Mozo ORDER BY Name_D_Mozo COLLATE PERSIAN")))
+        return {};
+    QStringList sorted;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        sorted << rs.field(0).toString();
+    return sorted;
+}
+
+} // namespace
+
 class tst_schema : public QObject
 {
     Q_OBJECT
@@ -150,16 +172,7 @@ private slots:
                                    QStringLiteral("ژاله"), QStringLiteral("زمین"), QStringLiteral("چای"),
                                    QStringLiteral("جام"),  QStringLiteral("پر"),   QStringLiteral("باد"),
                                    QStringLiteral("آب")};
-        int code = 1;
-        for (const QString &w : words)
-            QVERIFY(execCommand(QStringLiteral("INSERT INTO Ds_Mozo (ID_D_Mozo, Name_D_Mozo) VALUES (?, ?)"),
-                                {code++, w}));
-        Recordset rs;
-        QVERIFY(openRecordset(
-            rs, QStringLiteral("SELECT Name_D_Mozo FROM Ds_Mozo ORDER BY Name_D_Mozo COLLATE PERSIAN")));
-        QStringList sorted;
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-            sorted << rs.field(0).toString();
+        const QStringList sorted = inListOrder(words);
         const QStringList expected = {QStringLiteral("آب"),   QStringLiteral("باد"), QStringLiteral("پر"),
                                       QStringLiteral("جام"),  QStringLiteral("چای"), QStringLiteral("زمین"),
                                       QStringLiteral("ژاله"), QStringLiteral("کوه"), QStringLiteral("گل"),
@@ -177,17 +190,7 @@ private slots:
         const QStringList titles = {QStringLiteral("10 نامه"), QStringLiteral("2 نامه"),
                                     QStringLiteral("نامه 10"), QStringLiteral("1 نامه"),
                                     QStringLiteral("نامه 9")};
-        int code = 1;
-        for (const QString &t : titles)
-            QVERIFY(execCommand(QStringLiteral("INSERT INTO Ds_Mozo (ID_D_Mozo, Name_D_Mozo) VALUES (?, ?)"),
-                                {code++, t}));
-        Recordset rs;
-        QVERIFY(openRecordset(
-            rs, QStringLiteral("SELECT Name_D_Mozo FROM Ds_Mozo ORDER BY Name_D_Mozo COLLATE PERSIAN")));
-        QStringList sorted;
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-            sorted << rs.field(0).toString();
-        QCOMPARE(sorted,
+        QCOMPARE(inListOrder(titles),
                  (QStringList{QStringLiteral("1 نامه"), QStringLiteral("2 نامه"), QStringLiteral("10 نامه"),
                               QStringLiteral("نامه 9"), QStringLiteral("نامه 10")}));
     }
@@ -238,13 +241,7 @@ private slots:
         REQUIRE(openTestDatabase(engine, &why), why);
         QVERIFY(execCommand(QStringLiteral("INSERT INTO Ds_Mozo (ID_D_Mozo, Name_D_Mozo) VALUES (1, ?)"),
                             {stored}));
-        QString pattern = QStringLiteral("%");
-        for (const QChar c : foldForSearch(typed)) {
-            if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
-                pattern += QLatin1Char('\\');
-            pattern += c;
-        }
-        pattern += QLatin1Char('%');
+        const QString pattern = foldedLikePattern(typed);
         QCOMPARE(queryValue(QStringLiteral(
                                 "SELECT count(*) FROM Ds_Mozo WHERE Fold_Fa(Name_D_Mozo) LIKE ? ESCAPE '\\'"),
                             {pattern})

@@ -25,6 +25,12 @@ QString withoutLeadingZeros(QString digits)
     return digits.mid(zeros);
 }
 
+// The digits of an amount that count towards its length.
+QString amountDigits(const QString &text)
+{
+    return withoutLeadingZeros(digitsOnly(text));
+}
+
 double digitsValue(const QString &text)
 {
     return digitsOnly(text).toDouble();
@@ -105,8 +111,7 @@ void AmountEdit::setPrice(double value)
     m_settingPrice = true;
     m_amount = value;
     // While the clerk edits the box it holds plain digits; grouping would cost digits there.
-    m_box->setText(m_editing ? withoutLeadingZeros(digitsOnly(groupDigits(value, QString())))
-                             : groupDigits(value, m_separator));
+    m_box->setText(m_editing ? amountDigits(groupDigits(value, QString())) : groupDigits(value, m_separator));
     m_settingPrice = false;
 }
 
@@ -192,7 +197,7 @@ void AmountEdit::typeCharacter(int keyAscii)
     // "+" and "-" append zeros only when they all fit, so the amount is never cut short.
     if (keyAscii == u'+' || keyAscii == u'-') {
         const QString zeros = keyAscii == u'+' ? QStringLiteral("000") : QStringLiteral("00");
-        if (withoutLeadingZeros(digitsOnly(m_box->text())).size() + zeros.size() > MaxDigits)
+        if (amountDigits(m_box->text()).size() + zeros.size() > MaxDigits)
             refuseTooLarge();
         else
             m_box->setText(m_box->text() + zeros);
@@ -209,7 +214,7 @@ bool AmountEdit::insertDigits(const QString &digits)
     QString after = m_box->text();
     const int start = m_box->hasSelectedText() ? m_box->selectionStart() : m_box->cursorPosition();
     after.replace(start, m_box->selectedText().size(), digits);
-    if (withoutLeadingZeros(digitsOnly(after)).size() > MaxDigits) {
+    if (amountDigits(after).size() > MaxDigits) {
         refuseTooLarge();
         return false;
     }
@@ -286,7 +291,7 @@ bool AmountEdit::eventFilter(QObject *watched, QEvent *event)
         // Entered once, however the focus came: a window may open with it in this box.
         if (!m_editing) {
             m_editing = true;
-            m_box->setText(withoutLeadingZeros(digitsOnly(m_box->text())));
+            m_box->setText(amountDigits(m_box->text()));
         }
         highlightFocusedBox(m_box, true);
         break;

@@ -6,19 +6,6 @@
 
 namespace {
 
-// The searched text folded as Fold_Fa folds the column, with LIKE's own signs taken
-// literally.
-QString likePattern(const QString &text)
-{
-    QString pattern = QStringLiteral("%");
-    for (const QChar c : foldForSearch(text)) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            pattern += QLatin1Char('\\');
-        pattern += c;
-    }
-    return pattern + QLatin1Char('%');
-}
-
 // The source's names as they go into SQL text: checked, then quoted for `ctx`.
 bool namesOf(const LookupSource &source, const SqlContext &ctx, const char *procedure,
              LookupQuery::Names *names)
@@ -107,7 +94,7 @@ QString titleSearchCondition(const QString &column, const QString &text, Engine 
     Q_UNUSED(engine);
     if (text.isEmpty())
         return {};
-    *value = likePattern(text);
+    *value = foldedLikePattern(text);
     return QStringLiteral("Fold_Fa(%1) LIKE ? ESCAPE '\\'").arg(column);
 }
 
