@@ -89,9 +89,8 @@ bool lookupDelete(const LookupSource &source, qint64 code, const QString &title,
                                     source.conditions);
 }
 
-QString titleSearchCondition(const QString &column, const QString &text, Engine engine, QVariant *value)
+QString titleSearchCondition(const QString &column, const QString &text, QVariant *value)
 {
-    Q_UNUSED(engine);
     if (text.isEmpty())
         return {};
     *value = foldedLikePattern(text);
@@ -109,7 +108,7 @@ QString LookupQuery::condition(const Names &n, QVariantList *values) const
     values->clear();
     QString where = whereText(m_context, {{m_source.keyColumn, SqlCondition::Greater, 0}}, m_source, values);
     QVariant pattern;
-    const QString search = titleSearchCondition(n.title, m_search, m_context.dialect().engine(), &pattern);
+    const QString search = titleSearchCondition(n.title, m_search, &pattern);
     if (!search.isEmpty()) {
         where += QStringLiteral(" AND ") + search;
         values->append(pattern);

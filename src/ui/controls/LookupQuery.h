@@ -36,7 +36,7 @@ bool lookupDelete(const LookupSource &source, qint64 code, const QString &title,
 // side, Fold_Fa in SQL), so a word is found however it was typed; every other character of
 // `text` is taken literally. The condition holds one placeholder, whose value is `*value`.
 // Empty for an empty text.
-QString titleSearchCondition(const QString &column, const QString &text, Engine engine, QVariant *value);
+QString titleSearchCondition(const QString &column, const QString &text, QVariant *value);
 
 class LookupQuery
 {
