@@ -400,7 +400,13 @@ private slots:
                 attached += int(shown.size());
             }
             QVERIFY(attached >= 1);
-            QCOMPARE(folder.entries(), QStringList{QStringLiteral("E_Tamsik.sqlite")});
+            // Nothing half-built or temporary stays beside the database. Its -wal and -shm files
+            // may: SQLite removes them only when a closing connection finds itself the last,
+            // which two programs closing at the same moment can both miss.
+            QStringList left = folder.entries();
+            left.removeAll(QStringLiteral("E_Tamsik.sqlite-wal"));
+            left.removeAll(QStringLiteral("E_Tamsik.sqlite-shm"));
+            QCOMPARE(left, QStringList{QStringLiteral("E_Tamsik.sqlite")});
             QString tables;
             {
                 QSqlDatabase made =
