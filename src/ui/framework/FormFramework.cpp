@@ -12,8 +12,11 @@
 #include <QDialog>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -331,6 +334,37 @@ QString chooseFileToOpen(QWidget *parent, const QString &name, const QString &fi
                                      QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
     setKeyboardLayout(layout);
     return chosen;
+}
+
+QString chooseImageFile(QWidget *parent, const QString &title, const QString &folder, const QString &filter)
+{
+    QFileDialog dialog(parent, title.isEmpty() ? ProgramTitle : title, folder, filter);
+    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // A scanned page and a photograph look alike by name: the clerk sees the picture first.
+    auto *preview = new QLabel(&dialog);
+    preview->setObjectName(QStringLiteral("imagePreview"));
+    preview->setFixedSize(220, 280);
+    preview->setAlignment(Qt::AlignCenter);
+    preview->setFrameShape(QFrame::StyledPanel);
+    if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout()))
+        grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1);
+    QObject::connect(&dialog, &QFileDialog::currentChanged, preview, [preview](const QString &path) {
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        const QSize size = reader.size();
+        // Scaled while decoding: a 200 dpi page is far larger than the preview.
+        if (size.isValid())
+            reader.setScaledSize(size.scaled(preview->size(), Qt::KeepAspectRatio));
+        const QImage image = QFileInfo(path).isFile() ? reader.read() : QImage();
+        preview->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
+    });
+    const int layout = InputLanguage::instance().layout();
+    setKeyboardLayout(2);
+    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    setKeyboardLayout(layout);
+    return chosen ? dialog.selectedFiles().constFirst() : QString();
 }
 
 void setBrowserOpener(BrowserOpener opener)

@@ -54,6 +54,10 @@ bool askPrinter(QWidget *form, QString &title);
 QString chooseFileToOpen(QWidget *parent, const QString &name, const QString &filter, const QString &title,
                          const QString &folder);
 
+// The picture chooser: an Open dialog for image files with a preview of the selected file;
+// the chosen path, empty when cancelled.
+QString chooseImageFile(QWidget *parent, const QString &title, const QString &folder, const QString &filter);
+
 // The record browser of `kind` (1 incoming, 2 outgoing, 3 correspondents, 4 templates);
 // the chosen code when selectable, otherwise empty. Until the browser is installed it
 // opens nothing and returns empty.
