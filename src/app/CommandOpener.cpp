@@ -5,6 +5,7 @@
 #include "InputLanguage.h"
 #include "MainWindow.h"
 #include "ProgramSettingsForm.h"
+#include "ReadyDescriptionsForm.h"
 #include "Rights.h"
 #include "Session.h"
 #include "UiHooks.h"
@@ -61,6 +62,8 @@ void openCommand(const QString &name)
         if (openProgramSettings(owner()))
             if (auto *main = qobject_cast<MainWindow *>(owner()))
                 main->refreshCaption();
+    } else if (name == QLatin1String("frm_D_Sharh")) {
+        openReadyDescriptions(owner());
     } else if (name == QLatin1String("frmSubsystem")) {
         // Only its own menu item opens it, and only on the server machine.
     } else if (name == QLatin1String("frmSQL")) {
