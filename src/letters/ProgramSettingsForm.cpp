@@ -186,7 +186,7 @@ void ProgramSettingsForm::showLogo()
     if (image.isNull()) {
         m_logoBox->clear();
         // Bytes that no longer read as a picture are still the stored logo: say so.
-        m_logoBox->setText(m_logo.isEmpty() ? QString() : QStringLiteral("؟"));
+        m_logoBox->setText(m_logo.isEmpty() ? QString() : QStringLiteral("آرم قابل نمايش نيست"));
     } else {
         const QSize inside = m_logoBox->contentsRect().size();
         m_logoBox->setPixmap(
