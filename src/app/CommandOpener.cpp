@@ -3,6 +3,9 @@
 #include "AdminForms.h"
 #include "FormFramework.h"
 #include "InputLanguage.h"
+#include "MainWindow.h"
+#include "ProgramSettingsForm.h"
+#include "ReadyDescriptionsForm.h"
 #include "Rights.h"
 #include "Session.h"
 #include "UiHooks.h"
@@ -54,6 +57,13 @@ void openCommand(const QString &name)
     }
     if (name == QLatin1String("frmTUser")) {
         openUsersForm(owner());
+    } else if (name == QLatin1String("frm_D_Setting")) {
+        // The organisation's name stands in the caption from the moment it is saved.
+        if (openProgramSettings(owner()))
+            if (auto *main = qobject_cast<MainWindow *>(owner()))
+                main->refreshCaption();
+    } else if (name == QLatin1String("frm_D_Sharh")) {
+        openReadyDescriptions(owner());
     } else if (name == QLatin1String("frmSubsystem")) {
         // Only its own menu item opens it, and only on the server machine.
     } else if (name == QLatin1String("frmSQL")) {

@@ -95,10 +95,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     buildMenus();
     buildStatusBar();
 
-    // Until an organisation is named the caption has no dangling " - ".
-    setWindowTitle(Session::companyName.isEmpty()
-                       ? ProgramTitle
-                       : ProgramTitle + QStringLiteral(" - ") + Session::companyName);
+    refreshCaption();
     m_shortcuts->loadShortcuts();
     applySkin(this, Session::skin);
     loadBackground(userSettings()->value(PicBackKey).toString());
@@ -107,6 +104,14 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 MainWindow::~MainWindow()
 {
     setStatusBarWriter(nullptr);
+}
+
+void MainWindow::refreshCaption()
+{
+    // Until an organisation is named the caption has no dangling " - ".
+    setWindowTitle(Session::companyName.isEmpty()
+                       ? ProgramTitle
+                       : ProgramTitle + QStringLiteral(" - ") + Session::companyName);
 }
 
 void MainWindow::buildMenus()

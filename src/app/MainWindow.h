@@ -18,6 +18,9 @@ public:
 
     ShortcutBar *shortcuts() const { return m_shortcuts; }
 
+    // The caption: the program's title and the organisation's name (Session::companyName).
+    void refreshCaption();
+
     // "پوسته": asks for a skin number 1 to 12 and applies it.
     void chooseSkin();
     // The skin command with the input box's answer (a null text: cancelled).

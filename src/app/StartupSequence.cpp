@@ -5,6 +5,7 @@
 #include "DateTexts.h"
 #include "ErrorReporter.h"
 #include "Paths.h"
+#include "ProgramSettings.h"
 #include "Rights.h"
 #include "Schema.h"
 #include "Session.h"
@@ -100,11 +101,11 @@ int StartupSequence::afterConnection()
     if (!upgradeSchema())
         return 1;
 
-    // 11. Organisation name and address
-    QVariant address;
-    Session::companyName =
-        queryRow(QStringLiteral("SELECT Name_Company, Add_Company FROM D_Setting"), {}, &address).toString();
-    Session::companyAddress = address.toString();
+    // 11. Organisation name and address, the captions of the outgoing letters' extra fields and
+    // where attachments are kept (a missing settings row leaves them empty)
+    ProgramSettings settings;
+    if (readProgramSettings(SqlContext::main(), settings))
+        applyProgramSettings(settings);
 
     // 12. Background picture of the main window
     {
@@ -114,23 +115,7 @@ int StartupSequence::afterConnection()
                         QDir::toNativeSeparators(programFolder() + QStringLiteral("/Media/Back.jpg")));
     }
 
-    // 13. Captions of the outgoing letters' extra fields
-    QVariant sx2, sx1id;
-    Session::outgoingExtraLabel1 =
-        queryRow(QStringLiteral("SELECT DM_SX1, DM_SX2, DID_D_SX1 FROM D_Setting WHERE ID_ST = -10"), {},
-                 &sx2, &sx1id)
-            .toString();
-    Session::outgoingExtraLabel2 = sx2.toString();
-    Session::outgoingExtraListLabel = sx1id.toString();
-
-    // 14. Attachment folder
-    QVariant isDir;
-    Session::pictureFolder =
-        queryRow(QStringLiteral("SELECT Pic_Dir, IS_Dir FROM D_Setting WHERE ID_ST = -10"), {}, &isDir)
-            .toString();
-    Session::picturesInFolder = isDir.toInt() == 1;
-
-    // 15. The main window
+    // 13. The main window
     m_ui.showMainWindow();
     return -1;
 }
