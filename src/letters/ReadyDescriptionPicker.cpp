@@ -94,9 +94,8 @@ QString pickReadyDescription(QWidget *owner)
 
 QString appendReadyDescription(const QString &summary, const QString &phrase)
 {
-    if (summary.isEmpty() || summary.back().isSpace())
-        return summary + phrase;
-    return summary + QLatin1Char(' ') + phrase;
+    // As it stands: the phrase may be the rest of a word, and a clerk who wants a space types it.
+    return summary + phrase;
 }
 
 void attachReadyDescriptionPicker(QWidget *summary, int maxLength)

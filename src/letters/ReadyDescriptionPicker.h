@@ -10,8 +10,7 @@ class QWidget;
 // when the window closed without one.
 QString pickReadyDescription(QWidget *owner);
 
-// The summary with a chosen phrase added at its end, a space between them unless the summary
-// is empty or already ends in white space.
+// The summary with a chosen phrase added at its end, nothing between them.
 QString appendReadyDescription(const QString &summary, const QString &phrase);
 
 // Gives a summary box (QLineEdit or QPlainTextEdit) its ready descriptions: F4 opens the

@@ -252,20 +252,18 @@ private slots:
         };
         const QString text = QStringLiteral("نامه اداره");
         const Case cases[] = {
-            {"F4 adds after a space", true, text, Qt::Key_F4, "button", 1,
-             text + QLatin1Char(' ') + Phrases.at(1)},
+            {"F4 adds at the end", true, text, Qt::Key_F4, "button", 1, text + Phrases.at(1)},
             {"F4 after a new line", true, QStringLiteral("سطر اول\n"), Qt::Key_F4, "double click", 2,
              QStringLiteral("سطر اول\n") + Phrases.at(2)},
             {"F4 in an empty line box", false, QString(), Qt::Key_F4, "enter", 0, Phrases.at(0)},
-            {"F4 in a line box", false, text, Qt::Key_F4, "enter", 2,
-             text + QLatin1Char(' ') + Phrases.at(2)},
+            {"F4 in a line box", false, text, Qt::Key_F4, "enter", 2, text + Phrases.at(2)},
             {"Enter in an empty box", true, QString(), Qt::Key_Return, "button", 1, Phrases.at(1)},
             {"Enter in an empty line box", false, QString(), Qt::Key_Enter, "double click", 2, Phrases.at(2)},
             {"Enter in a box with text", true, text, Qt::Key_Return, "", 0, text + QLatin1Char('\n')},
             {"Exit adds nothing", true, text, Qt::Key_F4, "exit", 1, text},
             {"Esc adds nothing", false, QString(), Qt::Key_Return, "escape", 1, QString()},
             {"Select while typing", true, text, Qt::Key_F4, "typing", 0,
-             text + QStringLiteral(" عبارت تازه")},
+             text + QStringLiteral("عبارت تازه")},
         };
         for (const char *engine : {"sqlite", "psql"})
             for (const Case &c : cases)
