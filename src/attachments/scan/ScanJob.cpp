@@ -405,7 +405,7 @@ void ScanJob::collectResult()
                           (status == UnreadableFrame ? QStringLiteral("unreadable image data")
                                                      : SaneSession::statusName(status)) +
                           QStringLiteral(" (") + m_deviceName + QLatin1Char(')');
-        logError(nullptr, QString::number(status), m_failureDetail, QStringLiteral("ScanJob"));
+        logEvent(nullptr, QString::number(status), m_failureDetail, QStringLiteral("ScanJob"));
     }
     emit finished(m_outcome);
 }

@@ -42,7 +42,7 @@ public:
 signals:
     // Bytes read so far and the bytes the page will have (0: the device does not know).
     void progress(qint64 bytesRead, qint64 bytesExpected);
-    // The scan ended; outcome() tells how. A failure has been logged.
+    // The scan ended; outcome() tells how. A failure has been written to Log.log.
     void finished(ScanJob::Outcome outcome);
 
 public:

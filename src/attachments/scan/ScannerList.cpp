@@ -33,7 +33,7 @@ void ScannerList::refresh()
         m_searching = false;
         m_devices = listing->devices;
         if (!listing->ok)
-            logError(nullptr, QString::number(listing->status),
+            logEvent(nullptr, QString::number(listing->status),
                      QStringLiteral("sane_get_devices: ") + SaneSession::statusName(listing->status),
                      QStringLiteral("ScannerList"));
         emit finished(m_devices);

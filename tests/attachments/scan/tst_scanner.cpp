@@ -321,8 +321,8 @@ private slots:
             });
         QCOMPARE(dialog.exec(), int(QDialog::Rejected));
         QVERIFY(dialog.image().isNull());
-        const QStringList errors = logLines(QStringLiteral("Error.log"));
-        QVERIFY(std::any_of(errors.begin(), errors.end(), [](const QString &line) {
+        const QStringList log = logLines(QStringLiteral("Log.log"));
+        QVERIFY(std::any_of(log.begin(), log.end(), [](const QString &line) {
             return line.contains(QStringLiteral("Document feeder jammed")) &&
                    line.contains(QStringLiteral("test:"));
         }));
