@@ -98,10 +98,14 @@ ScanDialog::ScanDialog(QWidget *parent, const ScanSettings &defaults)
         at = m_resolution->findData(200);
     m_resolution->setCurrentIndex(at);
 
+    auto *resolutionRow = new QHBoxLayout;
+    resolutionRow->addWidget(m_resolution);
+    resolutionRow->addStretch();
+
     auto *fields = new QFormLayout;
     fields->addRow(QStringLiteral("اسكنر:"), scannerRow);
     fields->addRow(QStringLiteral("رنگ:"), colorRow);
-    fields->addRow(QStringLiteral("وضوح:"), m_resolution);
+    fields->addRow(QStringLiteral("وضوح:"), resolutionRow);
 
     m_status = new QLabel;
     m_status->setObjectName(QStringLiteral("lblStatus"));
@@ -110,6 +114,7 @@ ScanDialog::ScanDialog(QWidget *parent, const ScanSettings &defaults)
     m_progress->setObjectName(QStringLiteral("prgScan"));
     m_progress->setRange(0, ProgressSteps);
     m_progress->setValue(0);
+    m_progress->setLocale(persian); // its percentage in Persian digits
 
     m_scan = dialogButton("cmdScan", Title);
     m_scan->setDefault(true);
