@@ -1,0 +1,26 @@
+#pragma once
+// One unit of work on a connection: begun on construction, rolled back on destruction unless
+// commit() succeeded, so an early return or a failed step never leaves half a save behind.
+
+#include "SqlContext.h"
+
+class Transaction
+{
+public:
+    // `procedure` names the caller in the log when the engine refuses to begin or commit.
+    explicit Transaction(const SqlContext &ctx, const QString &procedure);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    // False when the engine refused to begin; the refusal has been reported.
+    bool isActive() const { return m_active; }
+    // False (and reported, and rolled back) when the engine refused the commit.
+    bool commit();
+    void rollback();
+
+private:
+    SqlContext m_ctx;
+    QString m_procedure;
+    bool m_active = false;
+};
