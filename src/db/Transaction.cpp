@@ -3,6 +3,7 @@
 #include "ErrorReporter.h"
 
 #include <QSqlError>
+#include <QSqlQuery>
 
 namespace {
 QString engineCode(const QSqlError &error)
@@ -11,12 +12,21 @@ QString engineCode(const QSqlError &error)
 }
 } // namespace
 
-Transaction::Transaction(const SqlContext &ctx, const QString &procedure) : m_ctx(ctx), m_procedure(procedure)
+Transaction::Transaction(const SqlContext &ctx, const QString &procedure, Mode mode)
+    : m_ctx(ctx), m_procedure(procedure)
 {
     QSqlDatabase db = m_ctx.database();
-    m_active = db.transaction();
+    QSqlError error;
+    if (mode == Writing && m_ctx.dialect().engine() == Engine::Sqlite) {
+        QSqlQuery q(db);
+        m_active = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        error = q.lastError();
+    } else {
+        m_active = db.transaction();
+        error = db.lastError();
+    }
     if (!m_active)
-        reportFailure(nullptr, engineCode(db.lastError()), db.lastError().text(), m_procedure);
+        reportFailure(nullptr, engineCode(error), error.text(), m_procedure);
 }
 
 Transaction::~Transaction()

@@ -1,0 +1,175 @@
+#include "LetterStore.h"
+
+#include "DataAccess.h"
+#include "ErrorReporter.h"
+#include "PersianText.h"
+#include "Recordset.h"
+#include "Session.h"
+#include "Transaction.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+const QString SaveProcedure = QStringLiteral("S_Data");
+
+bool letterExists(const SqlContext &ctx, const LetterDefinition &def, qint64 code)
+{
+    return queryValue(ctx,
+                      QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?")
+                          .arg(ctx.quoteName(def.table), ctx.quoteName(def.keyColumn)),
+                      {code})
+        .isValid();
+}
+
+// Other writers of the table wait until this transaction ends; readers do not.
+bool lockForWriting(const SqlContext &ctx, const LetterDefinition &def)
+{
+    if (ctx.dialect().engine() != Engine::Psql)
+        return true; // the transaction began IMMEDIATE: SQLite has one writer at a time
+    return execCommand(
+        ctx, QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(ctx.quoteName(def.table)));
+}
+
+bool registryTaken(const SqlContext &ctx, const LetterDefinition &def, const QString &number,
+                   qint64 exceptCode)
+{
+    return queryValue(ctx,
+                      QStringLiteral("SELECT 1 FROM %1 WHERE %3 <> ? AND Fold_Fa(%2) = ?")
+                          .arg(ctx.quoteName(def.table), ctx.quoteName(def.registryColumn),
+                               ctx.quoteName(def.keyColumn)),
+                      {exceptCode, foldForSearch(number)})
+        .isValid();
+}
+
+} // namespace
+
+LetterRead readLetter(const SqlContext &ctx, const LetterDefinition &def, qint64 code, QVariantMap &row)
+{
+    Recordset rs;
+    if (!openRecordset(ctx, rs,
+                       QStringLiteral("SELECT * FROM %1 WHERE %2 = ?")
+                           .arg(ctx.quoteName(def.table), ctx.quoteName(def.keyColumn)),
+                       {code}))
+        return LetterRead::Failed;
+    if (rs.recordCount() == 0)
+        return LetterRead::Missing;
+    rs.moveFirst();
+    row.clear();
+    // By the schema's spelling, whatever case the engine reports names in.
+    for (int i = 0; i < rs.fieldCount(); ++i)
+        row.insert(rs.fieldName(i).toLower(), rs.field(i));
+    return LetterRead::Found;
+}
+
+qint64 proposedLetterCode(const SqlContext &ctx, const LetterDefinition &def)
+{
+    return nextKey(ctx, def.keyColumn, def.table, 1).toLongLong();
+}
+
+QString proposedRegistryNumber(const SqlContext &ctx, const LetterDefinition &def)
+{
+    // Registry numbers are text: "12/ب" is a fine number for a clerk but no base for the next,
+    // while "۴۰۵" typed on a Persian keyboard is 405.
+    const QString sql =
+        ctx.dialect().engine() == Engine::Psql
+            ? QStringLiteral("SELECT MAX(CAST(f AS BIGINT)) FROM (SELECT Fold_Fa(%1) AS f FROM %2) n "
+                             "WHERE f ~ '^[0-9]{1,15}$'")
+            : QStringLiteral("SELECT MAX(CAST(f AS INTEGER)) FROM (SELECT Fold_Fa(%1) AS f FROM %2) "
+                             "WHERE f <> '' AND length(f) <= 15 AND f NOT GLOB '*[^0-9]*'");
+    const QVariant max =
+        queryValue(ctx, sql.arg(ctx.quoteName(def.registryColumn), ctx.quoteName(def.table)));
+    return QString::number(max.isValid() && !max.isNull() ? max.toLongLong() + 1 : 1);
+}
+
+bool registryNumberInUse(const SqlContext &ctx, const LetterDefinition &def, const QString &number,
+                         const QString &date, qint64 exceptCode)
+{
+    if (number.trimmed().isEmpty() || date.size() < 4)
+        return false;
+    const QString yearColumn = ctx.quoteName(registryYearColumn(def));
+    return queryValue(
+               ctx,
+               QStringLiteral("SELECT 1 FROM %1 WHERE %3 >= ? AND %3 < ? AND %4 <> ? AND Fold_Fa(%2) = ?")
+                   .arg(ctx.quoteName(def.table), ctx.quoteName(def.registryColumn), yearColumn,
+                        ctx.quoteName(def.keyColumn)),
+               {date.left(4) + QStringLiteral("/"),
+                QString::number(date.left(4).toInt() + 1) + QStringLiteral("/"), exceptCode,
+                foldForSearch(number.trimmed())})
+        .isValid();
+}
+
+LetterSaveResult saveLetter(const SqlContext &ctx, const LetterDefinition &def, const LetterSave &save)
+{
+    LetterSaveResult result;
+    Transaction tx(ctx, SaveProcedure, Transaction::Writing);
+    if (!tx.isActive() || !lockForWriting(ctx, def))
+        return result;
+
+    QVariantMap values = save.values;
+    qint64 code = save.code;
+    const bool existing = save.oldCode > 0 && letterExists(ctx, def, save.oldCode);
+    result.reinserted = save.oldCode > 0 && !existing;
+    if ((!existing || code != save.oldCode) && save.codeProposed && letterExists(ctx, def, code)) {
+        code = proposedLetterCode(ctx, def);
+        result.codeMoved = true;
+    }
+    QString registry = values.value(def.registryColumn).toString();
+    if (save.registryProposed && !registry.isEmpty() &&
+        registryTaken(ctx, def, registry, existing ? save.oldCode : 0)) {
+        registry = proposedRegistryNumber(ctx, def);
+        values.insert(def.registryColumn, registry);
+        result.registryMoved = true;
+    }
+
+    if (save.beforeRow && !save.beforeRow(ctx))
+        return result;
+
+    QStringList columns{def.keyColumn};
+    QVariantList bound{code};
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        columns << it.key();
+        bound << it.value();
+    }
+    columns << QStringLiteral("Code_U");
+    bound << CurrentUser::code;
+    QStringList quoted;
+    for (const QString &c : columns) {
+        const QString q = ctx.quoteName(c);
+        if (q.isEmpty()) {
+            reportFailure(nullptr, QStringLiteral("0"), QStringLiteral("Not a plain column name: ") + c,
+                          SaveProcedure);
+            return result;
+        }
+        quoted << q;
+    }
+    bool written;
+    if (existing) {
+        // The archive state stays as it is: correcting an archived letter does not bring it back.
+        written = execCommand(ctx,
+                              QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                                  .arg(ctx.quoteName(def.table), quoted.join(QStringLiteral(" = ?, ")),
+                                       ctx.quoteName(def.keyColumn)),
+                              bound + QVariantList{save.oldCode});
+    } else {
+        quoted << ctx.quoteName(QStringLiteral("BGN"));
+        bound << 1;
+        written =
+            execCommand(ctx,
+                        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(ctx.quoteName(def.table), quoted.join(QStringLiteral(", ")),
+                                 QStringList(quoted.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+                        bound);
+    }
+    if (!written)
+        return result;
+    if (save.afterRow && !save.afterRow(ctx, code))
+        return result;
+    if (!tx.commit())
+        return result;
+    result.ok = true;
+    result.code = code;
+    result.registryNumber = registry;
+    return result;
+}
