@@ -1,5 +1,6 @@
 #include "LetterForm.h"
 
+#include "AttachmentSet.h"
 #include "DataAccess.h"
 #include "ErrorReporter.h"
 #include "FormFramework.h"
@@ -89,10 +90,10 @@ QVariant codeOrNull(const LookupField *field)
 
 } // namespace
 
-// The form's temporary attachment set; filled in with the attachment store.
+// The form's temporary attachment set: what the attachment list edits and a save writes.
 struct LetterForm::Attachments
 {
-    int count = 0;
+    AttachmentSet set;
 };
 
 LetterForm::LetterForm(int kind, QWidget *parent)
@@ -104,9 +105,7 @@ LetterForm::LetterForm(int kind, QWidget *parent)
     buildWindow();
     setRecordTable(m_def.table, m_def.keyColumn);
     wireStandardButtons();
-    // After the framework's own handlers: they decide whether New or Cancel happened.
-    connect(findChild<QPushButton *>(QStringLiteral("cmdNew")), &QPushButton::clicked, this,
-            &LetterForm::afterNew);
+    // After the framework's own handler: it decides whether Cancel happened.
     connect(findChild<QPushButton *>(QStringLiteral("cmdCancel")), &QPushButton::clicked, this,
             &LetterForm::afterCancel);
     readExtraCaptions();
@@ -297,8 +296,24 @@ QString LetterForm::attachmentButtonText() const
 
 void LetterForm::refreshAttachmentCount()
 {
-    m_cmdPeyvast->setText(AttachmentsCaption + QStringLiteral(" ( ") + QString::number(m_attachments->count) +
+    m_cmdPeyvast->setText(AttachmentsCaption + QStringLiteral(" ( ") +
+                          QString::number(m_attachments->set.number() > 0 ? m_attachments->set.count() : 0) +
                           QStringLiteral(" ) عدد"));
+}
+
+int LetterForm::attachmentCount() const
+{
+    return m_attachments->set.number() > 0 ? m_attachments->set.count() : 0;
+}
+
+qint64 LetterForm::attachmentSetNumber() const
+{
+    return m_attachments->set.number();
+}
+
+AttachmentSet &LetterForm::attachments()
+{
+    return m_attachments->set;
 }
 
 void LetterForm::openAttachments()
@@ -306,24 +321,30 @@ void LetterForm::openAttachments()
     refreshAttachmentCount();
 }
 
-void LetterForm::afterNew()
-{
-    if (!isEditing())
-        return;
-    m_attachments->count = 0;
-    refreshAttachmentCount();
-}
-
 void LetterForm::afterCancel()
 {
     if (isEditing())
         return; // the clerk kept the typed values
-    m_attachments->count = 0;
+    m_attachments->set.renew();
     refreshAttachmentCount();
+}
+
+bool LetterForm::openLetter(qint64 code)
+{
+    setCode(code);
+    if (!loadRecord(code)) {
+        setCode(0);
+        return false;
+    }
+    toggleEditState(this);
+    return true;
 }
 
 void LetterForm::proposeCodes()
 {
+    // New: an empty attachment set of its own, then the proposals.
+    m_attachments->set.renew();
+    refreshAttachmentCount();
     const SqlContext ctx = SqlContext::main();
     m_proposedCode = QString::number(proposedLetterCode(ctx, m_def));
     m_proposedRegistry = proposedRegistryNumber(ctx, m_def);
@@ -364,10 +385,16 @@ bool LetterForm::loadRecord(qint64 code)
     case LetterRead::Found:
         break;
     }
+    // A letter whose attachments could not be copied is not opened for editing: its save
+    // would replace them with the incomplete copy.
+    if (!m_attachments->set.loadFromLetter(LetterKind(m_def.kind), code)) {
+        m_attachments->set.drop();
+        refreshAttachmentCount();
+        return false;
+    }
     m_proposedCode.clear();
     m_proposedRegistry.clear();
     showRow(row);
-    m_attachments->count = 0;
     refreshAttachmentCount();
     return true;
 }
@@ -457,9 +484,21 @@ bool LetterForm::saveRecord(qint64 code)
     save.codeProposed = code <= 0 && boxText(0).trimmed() == m_proposedCode;
     save.registryProposed = code <= 0 && boxText(m_def.registryBox).trimmed() == m_proposedRegistry;
     save.values = formValues();
+    std::unique_ptr<LetterAttachmentSave> attachments;
+    save.beforeRow = [&](const SqlContext &ctx, qint64 savedCode) {
+        if (m_attachments->set.number() <= 0 && !m_attachments->set.renew())
+            return false;
+        attachments = std::make_unique<LetterAttachmentSave>(m_attachments->set, LetterKind(m_def.kind), code,
+                                                             savedCode);
+        return attachments->releaseOldRows(ctx);
+    };
+    save.afterRow = [&](const SqlContext &ctx, qint64) { return attachments->writeRows(ctx); };
     const LetterSaveResult result = saveLetter(SqlContext::main(), m_def, save);
     if (!result.ok)
-        return false;
+        return false; // the attachment save abandons what it prepared
+    // Committed: the letter's files take their place. A failed swap has been reported and
+    // keeps the new files beside the old ones.
+    attachments->finish();
     setTextOf(m_txt[0], QString::number(result.code));
     setTextOf(m_txt[m_def.registryBox], result.registryNumber);
     setCode(result.code);
@@ -485,6 +524,9 @@ bool LetterForm::saveRecord(qint64 code)
 void LetterForm::closeEvent(QCloseEvent *event)
 {
     RecordForm::closeEvent(event);
+    // The title bar's close does what Exit does: the temporary set goes.
+    if (event->isAccepted())
+        m_attachments->set.drop();
 }
 
 bool showLetterWindow(int kind, qint64 code, QWidget *parent, bool checkRights)
@@ -503,7 +545,12 @@ bool showLetterWindow(int kind, qint64 code, QWidget *parent, bool checkRights)
         }
     }
     LetterForm form(kind, parent);
-    form.openOnRecord(code);
+    if (code > 0) {
+        if (!form.openLetter(code))
+            return false;
+    } else {
+        form.openOnRecord(0);
+    }
     showForm(&form, true, false);
     return form.dataChanged();
 }

@@ -9,6 +9,7 @@
 
 #include <QList>
 
+class AttachmentSet;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -31,6 +32,12 @@ public:
     bool dataChanged() const { return m_dataChanged; }
     // The caption of cmdPeyvast now.
     QString attachmentButtonText() const;
+    int attachmentCount() const;
+    qint64 attachmentSetNumber() const;
+    AttachmentSet &attachments();
+    // Loads the letter `code` ready for editing; false (said) when it is gone or its
+    // attachments could not be read.
+    bool openLetter(qint64 code);
 
 signals:
     void letterSaved(qint64 code);
@@ -45,7 +52,6 @@ protected:
 private:
     void buildWindow();
     void readExtraCaptions();
-    void afterNew();
     void afterCancel();
     void openAttachments();
     void refreshAttachmentCount();

@@ -123,7 +123,7 @@ LetterSaveResult saveLetter(const SqlContext &ctx, const LetterDefinition &def, 
         result.registryMoved = true;
     }
 
-    if (save.beforeRow && !save.beforeRow(ctx))
+    if (save.beforeRow && !save.beforeRow(ctx, code))
         return result;
 
     QStringList columns{def.keyColumn};

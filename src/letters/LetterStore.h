@@ -35,7 +35,7 @@ struct LetterSave
     QVariantMap values;
     // Inside the transaction: before the row is written (a key that changes must not leave
     // attachment rows behind it), and after (the attachment rows under the saved code).
-    std::function<bool(const SqlContext &ctx)> beforeRow;
+    std::function<bool(const SqlContext &ctx, qint64 savedCode)> beforeRow;
     std::function<bool(const SqlContext &ctx, qint64 savedCode)> afterRow;
 };
 

@@ -2,6 +2,7 @@
 // for field on both engines, the save checks in their order, the extra fields on and off, the
 // proposals another workstation took meanwhile, a failure part-way that leaves nothing, and the
 // questions about dates and registry numbers.
+#include "AttachmentSet.h"
 #include "CommandOpener.h"
 #include "DataAccess.h"
 #include "FormFramework.h"
@@ -18,12 +19,16 @@
 #include "WidgetTestSupport.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -229,7 +234,7 @@ private slots:
 
         // Opened again, the letter is ready for editing with every field as saved.
         LetterForm again(kind);
-        again.openOnRecord(25);
+        QVERIFY(again.openLetter(25));
         QVERIFY(again.isEditing());
         QCOMPARE(fieldValues(&again), fieldValues(&form));
 
@@ -535,7 +540,7 @@ private slots:
         QVERIFY(recorder.messages.constFirst().prompt.contains(QStringLiteral("پيدا نشد")));
 
         LetterForm form(1);
-        form.openOnRecord(5);
+        QVERIFY(form.openLetter(5));
         QVERIFY(showActive(&form));
         setBox(&form, 7, QStringLiteral("بعد از حذف"));
         QVERIFY(execCommand(QStringLiteral("DELETE FROM D_Varede WHERE Code_Vr = 5")));
@@ -557,7 +562,7 @@ private slots:
         QVERIFY(addIncomingLetter(8));
         MessageRecorder recorder;
         LetterForm form(1);
-        form.openOnRecord(5);
+        QVERIFY(form.openLetter(5));
         QVERIFY(showActive(&form));
         setBox(&form, 0, QStringLiteral("8"));
         clickButton(&form, "cmdSave");
@@ -570,6 +575,111 @@ private slots:
         QCOMPARE(queryValue(QStringLiteral("SELECT COUNT(*) FROM D_Varede WHERE Code_Vr IN (5, 9)")).toInt(),
                  1);
         QVERIFY(column(letterDefinition(1), 9, QStringLiteral("Num_N_Vr")).isValid());
+    }
+
+    // The form's attachment set through New, save, reopening, a code change, Cancel and the
+    // close box, in both storage modes: rows and files exactly where they belong.
+    void attachmentsTravelWithTheLetter_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("inFolder");
+        for (const char *engine : {"sqlite", "psql"})
+            for (bool inFolder : {false, true})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(
+                    QLatin1String(engine), inFolder ? QStringLiteral("files") : QStringLiteral("rows"))))
+                    << QString::fromLatin1(engine) << inFolder;
+    }
+    void attachmentsTravelWithTheLetter()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, inFolder);
+        QVERIFY(open(engine));
+        QTemporaryDir pictures;
+        Session::pictureFolder = pictures.path();
+        Session::picturesInFolder = inFolder;
+        QImage page(40, 30, QImage::Format_RGB32);
+        page.fill(Qt::darkCyan);
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && page.save(&buffer, "PNG"));
+        auto rowsOf = [](qint64 code) {
+            return queryValue(QStringLiteral("SELECT COUNT(*) FROM D_V_PIC WHERE Code_Vr = ?"), {code})
+                .toInt();
+        };
+        auto filesOf = [&](qint64 code) {
+            return int(QDir(pictures.filePath(QStringLiteral("Send/%1").arg(code)))
+                           .entryList({QStringLiteral("*.epd")}, QDir::Files)
+                           .size());
+        };
+        auto tempRows = [] { return queryValue(QStringLiteral("SELECT COUNT(*) FROM D_PIC_TMP")).toInt(); };
+
+        MessageRecorder recorder;
+        {
+            LetterForm form(1);
+            form.openOnRecord(0);
+            QVERIFY(showActive(&form));
+            QCOMPARE(form.attachmentButtonText(), QStringLiteral("ضمائم نامه ( 0 ) عدد"));
+            fillRequired(form);
+            for (int i = 0; i < 3; ++i)
+                QVERIFY(form.attachments().add(png, QStringLiteral("برگ %1").arg(i + 1)));
+            clickButton(&form, "cmdSave");
+            QVERIFY2(!form.isEditing(), qPrintable(recorder.messages.value(0).prompt));
+            QCOMPARE(rowsOf(1), 3);
+            QCOMPARE(filesOf(1), inFolder ? 3 : 0);
+            // New drops the saved letter's set and starts an empty one.
+            clickButton(&form, "cmdNew");
+            QCOMPARE(form.attachmentButtonText(), QStringLiteral("ضمائم نامه ( 0 ) عدد"));
+            QVERIFY(form.attachments().add(png, QStringLiteral("رها شده")));
+            // Cancel throws the new letter's attachments away with it.
+            recorder.answers = {6};
+            clickButton(&form, "cmdCancel");
+            QVERIFY(!form.isEditing());
+            QCOMPARE(form.attachmentCount(), 0);
+            QCOMPARE(tempRows(), 0);
+        }
+
+        // Opened again: three attachments; one deleted and the code changed, the rows and the
+        // files move with the letter.
+        {
+            LetterForm form(1);
+            QVERIFY(form.openLetter(1));
+            QVERIFY(showActive(&form));
+            QCOMPARE(form.attachmentButtonText(), QStringLiteral("ضمائم نامه ( 3 ) عدد"));
+            QVERIFY(form.attachments().remove(form.attachments().rows().constFirst().id));
+            setBox(&form, 0, QStringLiteral("40"));
+            recorder.clear();
+            clickButton(&form, "cmdSave");
+            QVERIFY2(!form.isEditing(), qPrintable(recorder.messages.value(0).prompt));
+            QCOMPARE(rowsOf(1), 0);
+            QCOMPARE(rowsOf(40), 2);
+            QCOMPARE(filesOf(1), 0);
+            QCOMPARE(filesOf(40), inFolder ? 2 : 0);
+            QVERIFY(!QDir(pictures.filePath(QStringLiteral("Send/1"))).exists() || !inFolder ||
+                    filesOf(1) == 0);
+            // The close box does what Exit does.
+            form.close();
+            QVERIFY(!form.isVisible());
+            QCOMPARE(tempRows(), 0);
+        }
+
+        // A failure after the letter row (a lookup gone) takes the attachment rows back too.
+        {
+            LetterForm form(1);
+            QVERIFY(form.openLetter(40));
+            QVERIFY(showActive(&form));
+            QVERIFY(form.attachments().add(png, QStringLiteral("سوم")));
+            QVERIFY(execCommand(
+                QStringLiteral("INSERT INTO Ds_Poshe (ID_D_Poshe, Name_D_Poshe) VALUES (2, 'قفسه')")));
+            lookupAt(&form, QStringLiteral("Z_Select_7"))->setId(QStringLiteral("2"));
+            QVERIFY(execCommand(QStringLiteral("DELETE FROM Ds_Poshe WHERE ID_D_Poshe = 2")));
+            clickButton(&form, "cmdSave");
+            QVERIFY(form.isEditing());
+            QCOMPARE(rowsOf(40), 2);
+            QCOMPARE(filesOf(40), inFolder ? 2 : 0);
+            QCOMPARE(form.attachmentCount(), 3);
+        }
+        Session::picturesInFolder = false;
+        Session::pictureFolder.clear();
     }
 
     // F5 and F6 open the two windows from the main window.
