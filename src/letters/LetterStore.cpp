@@ -32,14 +32,38 @@ bool lockForWriting(const SqlContext &ctx, const LetterDefinition &def)
         ctx, QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(ctx.quoteName(def.table)));
 }
 
+// A registry number as it may stand in a row: as typed, in Latin, Persian or Arabic-Indic
+// digits. An IN over these uses the column's index where folding every row could not.
+QVariantList registryForms(const QString &number)
+{
+    const QString latin = latinDigits(number.trimmed());
+    QString persian = latin, arabic = latin;
+    for (int i = 0; i < latin.size(); ++i)
+        if (latin.at(i).isDigit() && latin.at(i).unicode() < 128) {
+            persian[i] = QChar(char16_t(0x06F0 + (latin.at(i).unicode() - u'0')));
+            arabic[i] = QChar(char16_t(0x0660 + (latin.at(i).unicode() - u'0')));
+        }
+    QVariantList forms{number.trimmed()};
+    for (const QString &f : {latin, persian, arabic})
+        if (!forms.contains(f))
+            forms << f;
+    return forms;
+}
+
+QString placeholders(qsizetype n)
+{
+    return QStringList(n, QStringLiteral("?")).join(QStringLiteral(", "));
+}
+
 bool registryTaken(const SqlContext &ctx, const LetterDefinition &def, const QString &number,
                    qint64 exceptCode)
 {
+    const QVariantList forms = registryForms(number);
     return queryValue(ctx,
-                      QStringLiteral("SELECT 1 FROM %1 WHERE %3 <> ? AND Fold_Fa(%2) = ?")
+                      QStringLiteral("SELECT 1 FROM %1 WHERE %2 IN (%4) AND %3 <> ?")
                           .arg(ctx.quoteName(def.table), ctx.quoteName(def.registryColumn),
-                               ctx.quoteName(def.keyColumn)),
-                      {exceptCode, foldForSearch(number)})
+                               ctx.quoteName(def.keyColumn), placeholders(forms.size())),
+                      forms + QVariantList{exceptCode})
         .isValid();
 }
 
@@ -72,15 +96,40 @@ QString proposedRegistryNumber(const SqlContext &ctx, const LetterDefinition &de
 {
     // Registry numbers are text: "12/ب" is a fine number for a clerk but no base for the next,
     // while "۴۰۵" typed on a Persian keyboard is 405.
-    const QString sql =
-        ctx.dialect().engine() == Engine::Psql
-            ? QStringLiteral("SELECT MAX(CAST(f AS BIGINT)) FROM (SELECT Fold_Fa(%1) AS f FROM %2) n "
-                             "WHERE f ~ '^[0-9]{1,15}$'")
-            : QStringLiteral("SELECT MAX(CAST(f AS INTEGER)) FROM (SELECT Fold_Fa(%1) AS f FROM %2) "
-                             "WHERE f <> '' AND length(f) <= 15 AND f NOT GLOB '*[^0-9]*'");
-    const QVariant max =
-        queryValue(ctx, sql.arg(ctx.quoteName(def.registryColumn), ctx.quoteName(def.table)));
-    return QString::number(max.isValid() && !max.isNull() ? max.toLongLong() + 1 : 1);
+    const QString column = ctx.quoteName(def.registryColumn);
+    const QString table = ctx.quoteName(def.table);
+    qint64 max = 0;
+    if (ctx.dialect().engine() == Engine::Psql) {
+        max = queryValue(ctx,
+                         QStringLiteral("SELECT MAX(CAST(translate(%1, ?, ?) AS BIGINT)) FROM %2 "
+                                        "WHERE %1 ~ '^[0-9\u06F0-\u06F9\u0660-\u0669]{1,15}$'")
+                             .arg(column, table),
+                         {QStringLiteral("۰۱۲۳۴۵۶۷۸۹٠١٢٣٤٥٦٧٨٩"), QStringLiteral("01234567890123456789")})
+                  .toLongLong();
+    } else {
+        // Ranges of the column's index: Latin digits, then the few written in Persian or
+        // Arabic-Indic digits (converted here).
+        max = queryValue(
+                  ctx, QStringLiteral("SELECT MAX(CAST(%1 AS INTEGER)) FROM %2 WHERE %1 >= '0' AND %1 < ':' "
+                                      "AND length(%1) <= 15 AND %1 NOT GLOB '*[^0-9]*'")
+                           .arg(column, table))
+                  .toLongLong();
+        Recordset rs;
+        if (openRecordset(
+                ctx, rs,
+                QStringLiteral("SELECT %1 FROM %2 WHERE (%1 >= ? AND %1 < ?) OR (%1 >= ? AND %1 < ?)")
+                    .arg(column, table),
+                {QString(QChar(0x06F0)), QString(QChar(0x06FA)), QString(QChar(0x0660)),
+                 QString(QChar(0x066A))}))
+            for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+                const QString latin = latinDigits(rs.field(0).toString());
+                bool ok = false;
+                const qint64 v = latin.size() <= 15 ? latin.toLongLong(&ok) : 0;
+                if (ok && !latin.contains(QLatin1Char('+')) && !latin.contains(QLatin1Char('-')) && v > max)
+                    max = v;
+            }
+    }
+    return QString::number(max + 1);
 }
 
 bool registryNumberInUse(const SqlContext &ctx, const LetterDefinition &def, const QString &number,
@@ -88,15 +137,15 @@ bool registryNumberInUse(const SqlContext &ctx, const LetterDefinition &def, con
 {
     if (number.trimmed().isEmpty() || date.size() < 4)
         return false;
+    const QVariantList forms = registryForms(number);
     const QString yearColumn = ctx.quoteName(registryYearColumn(def));
-    return queryValue(
-               ctx,
-               QStringLiteral("SELECT 1 FROM %1 WHERE %3 >= ? AND %3 < ? AND %4 <> ? AND Fold_Fa(%2) = ?")
-                   .arg(ctx.quoteName(def.table), ctx.quoteName(def.registryColumn), yearColumn,
-                        ctx.quoteName(def.keyColumn)),
-               {date.left(4) + QStringLiteral("/"),
-                QString::number(date.left(4).toInt() + 1) + QStringLiteral("/"), exceptCode,
-                foldForSearch(number.trimmed())})
+    return queryValue(ctx,
+                      QStringLiteral("SELECT 1 FROM %1 WHERE %2 IN (%5) AND %3 >= ? AND %3 < ? AND %4 <> ?")
+                          .arg(ctx.quoteName(def.table), ctx.quoteName(def.registryColumn), yearColumn,
+                               ctx.quoteName(def.keyColumn), placeholders(forms.size())),
+                      forms + QVariantList{date.left(4) + QStringLiteral("/"),
+                                           QString::number(date.left(4).toInt() + 1) + QStringLiteral("/"),
+                                           exceptCode})
         .isValid();
 }
 
@@ -119,6 +168,9 @@ LetterSaveResult saveLetter(const SqlContext &ctx, const LetterDefinition &def, 
     if (save.registryProposed && !registry.isEmpty() &&
         registryTaken(ctx, def, registry, existing ? save.oldCode : 0)) {
         registry = proposedRegistryNumber(ctx, def);
+        // A number typed by hand above the others may already stand there: the next free one.
+        for (int i = 0; i < 100 && registryTaken(ctx, def, registry, 0); ++i)
+            registry = QString::number(registry.toLongLong() + 1);
         values.insert(def.registryColumn, registry);
         result.registryMoved = true;
     }
