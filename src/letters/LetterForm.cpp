@@ -1,5 +1,6 @@
 #include "LetterForm.h"
 
+#include "AttachmentListForm.h"
 #include "AttachmentSet.h"
 #include "DataAccess.h"
 #include "ErrorReporter.h"
@@ -318,6 +319,11 @@ AttachmentSet &LetterForm::attachments()
 
 void LetterForm::openAttachments()
 {
+    if (m_attachments->set.number() <= 0 && !m_attachments->set.renew())
+        return;
+    // While the letter is browsed a change could not be saved with it: the list only shows.
+    AttachmentListForm list(m_attachments->set, !isEditing(), this);
+    showForm(&list, true, false);
     refreshAttachmentCount();
 }
 

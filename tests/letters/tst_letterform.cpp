@@ -2,6 +2,7 @@
 // for field on both engines, the save checks in their order, the extra fields on and off, the
 // proposals another workstation took meanwhile, a failure part-way that leaves nothing, and the
 // questions about dates and registry numbers.
+#include "AttachmentListForm.h"
 #include "AttachmentSet.h"
 #include "CommandOpener.h"
 #include "DataAccess.h"
@@ -680,6 +681,51 @@ private slots:
         }
         Session::picturesInFolder = false;
         Session::pictureFolder.clear();
+    }
+
+    // The attachment button opens the list over the form's set: editable while the letter is
+    // edited, read-only once it is saved (nothing added then could be kept), and the caption
+    // follows what the list did.
+    void attachmentButtonOpensTheList()
+    {
+        QVERIFY(open(QStringLiteral("sqlite")));
+        QImage page(20, 20, QImage::Format_RGB32);
+        page.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && page.save(&buffer, "PNG"));
+        LetterForm form(1);
+        form.openOnRecord(0);
+        QVERIFY(showActive(&form));
+        fillRequired(form);
+        bool editable = false;
+        {
+            ModalScript script;
+            script.next<AttachmentListForm>([&](AttachmentListForm *list) {
+                editable = child<QPushButton>(list, "cmdNew")->isEnabled();
+                QVERIFY(form.attachments().add(png, QStringLiteral("برگ")));
+                QVERIFY(form.attachments().add(png, QStringLiteral("برگ ۲")));
+                clickButton(list, "cmdExit");
+            });
+            clickButton(&form, "cmdPeyvast");
+        }
+        QVERIFY(editable);
+        QCOMPARE(form.attachmentButtonText(), QStringLiteral("ضمائم نامه ( 2 ) عدد"));
+        MessageRecorder recorder;
+        clickButton(&form, "cmdSave");
+        QVERIFY(!form.isEditing());
+        int listed = 0;
+        {
+            ModalScript script;
+            script.next<AttachmentListForm>([&](AttachmentListForm *list) {
+                editable = child<QPushButton>(list, "cmdNew")->isEnabled();
+                listed = list->attachmentCount();
+                clickButton(list, "cmdExit");
+            });
+            clickButton(&form, "cmdPeyvast");
+        }
+        QVERIFY(!editable);
+        QCOMPARE(listed, 2);
     }
 
     // F5 and F6 open the two windows from the main window.
