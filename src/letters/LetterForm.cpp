@@ -111,6 +111,11 @@ LetterForm::LetterForm(int kind, QWidget *parent)
             &LetterForm::afterCancel);
     readExtraCaptions();
     applySkin(this, Session::skin);
+    // The summary is what the register is read by: larger and bold, whatever the skin says of
+    // text boxes.
+    setStyleSheet(styleSheet() +
+                  QStringLiteral("\nQPlainTextEdit#TxT_7 { font-weight: bold; font-size: %1pt; }")
+                      .arg(qRound(font().pointSizeF() * 1.15)));
 }
 
 LetterForm::~LetterForm()
@@ -131,11 +136,6 @@ void LetterForm::buildWindow()
     makeDigitsOnly(m_txt[5]);
     m_txt[8] = textBox(this, 8, 50);
     m_txt[9] = textBox(this, 9, 50);
-    // The summary is what the register is read by: larger and bold.
-    QFont summaryFont = m_txt[7]->font();
-    summaryFont.setBold(true);
-    summaryFont.setPointSizeF(summaryFont.pointSizeF() * 1.15);
-    m_txt[7]->setFont(summaryFont);
 
     m_letterDate = new SolarDateEdit(this);
     m_letterDate->setObjectName(QStringLiteral("Z_Date_0"));
@@ -187,16 +187,18 @@ void LetterForm::buildWindow()
     top->setColumnStretch(1, 1);
     top->setColumnStretch(3, 1);
 
+    // Two lookups a row; the follow-up numbers after the first eight, as the Enter order goes.
     auto *lookups = new QGridLayout;
-    for (int i = 0; i < m_def.lookups.size(); ++i)
-        lookups->addWidget(m_lookups.at(i), i / 2, i % 2);
-    const int after = int(m_def.lookups.size() + 1) / 2;
     auto *numbers = new QHBoxLayout;
     numbers->addWidget(label(3, QStringLiteral("پيرو نامه")));
     numbers->addWidget(m_txt[3], 1);
     numbers->addWidget(label(4, QStringLiteral("عطف به نامه")));
     numbers->addWidget(m_txt[4], 1);
-    lookups->addLayout(numbers, after, 0, 1, 2);
+    for (int i = 0; i < 8; ++i)
+        lookups->addWidget(m_lookups.at(i), i / 2, i % 2);
+    lookups->addLayout(numbers, 4, 0, 1, 2);
+    for (int i = 8; i < m_def.lookups.size(); ++i)
+        lookups->addWidget(m_lookups.at(i), 5 + (i - 8) / 2, (i - 8) % 2);
 
     auto *descriptions = new QGroupBox(QStringLiteral("توضيحات"), this);
     auto *d = new QGridLayout(descriptions);
@@ -207,8 +209,9 @@ void LetterForm::buildWindow()
     d->addWidget(m_txt[6], 1, 1);
     d->addWidget(label(7, QStringLiteral(":شرح مختصر نامه")), 2, 0, Qt::AlignTop);
     d->addWidget(m_txt[7], 2, 1);
-    m_txt[6]->setMaximumHeight(60);
-    m_txt[7]->setMinimumHeight(80);
+    m_txt[6]->setFixedHeight(56);
+    m_txt[7]->setMinimumHeight(70);
+    m_txt[7]->setMaximumHeight(110);
     d->setColumnStretch(1, 1);
 
     auto *extra = new QGroupBox(QStringLiteral("اطلاعات اضافي"), this);
