@@ -89,8 +89,10 @@ void AttachmentForm::showPicture(const QByteArray &bytes, const QImage &image)
     if (image.isNull()) {
         m_picture->clear();
         m_shownKey = 0;
+        m_thumbnail = QImage();
         return;
     }
+    m_thumbnail = image.scaled(ThumbnailCache::size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
     m_picture->setPixmap(QPixmap::fromImage(
         image.size().boundedTo(PictureBox) == image.size()
             ? image
@@ -136,6 +138,9 @@ bool AttachmentForm::saveRecord(qint64 id)
         stored = m_set.add(m_bytes, description, &saved);
     if (!stored)
         return false;
+    // The list shows the page at once: its thumbnail is made from the picture in hand.
+    if (m_bytesChanged)
+        m_set.thumbnails().insert(saved, m_thumbnail);
     m_saved = true;
     m_lastSavedId = saved;
     m_bytesChanged = false;

@@ -211,16 +211,16 @@ private slots:
             QCOMPARE(listOf(&form)->model()->index(row, 4).data().toInt(), row + 1);
         }
         // Thumbnails are made once: they wait in the set for the next opening.
-        QVERIFY(!set.cachedThumbnail(set.rows().at(2).id).isNull());
+        QVERIFY(!set.thumbnails().thumbnail(set.rows().at(2).id).isNull());
 
         // The preview follows the current row.
         QCOMPARE(form.selectedId(), set.rows().at(0).id);
-        QCOMPARE(form.previewImage().pixel(5, 5), qRgb(220, 40, 40));
+        QTRY_COMPARE(form.previewImage().pixel(5, 5), qRgb(220, 40, 40));
         grid->setFocus();
         QTest::keyClick(grid, Qt::Key_Down);
         QTest::keyClick(grid, Qt::Key_Down);
         QCOMPARE(form.selectedId(), set.rows().at(2).id);
-        QCOMPARE(form.previewImage().pixel(5, 5), qRgb(40, 40, 220));
+        QTRY_COMPARE(form.previewImage().pixel(5, 5), qRgb(40, 40, 220));
 
         // Enter edits the current row: a new description.
         ModalScript script;
