@@ -45,6 +45,9 @@ AttachmentForm::AttachmentForm(AttachmentSet &set, qint64 rowId, QWidget *parent
     m_picture->setObjectName(QStringLiteral("PicI_0"));
     m_picture->setAlignment(Qt::AlignCenter);
     m_picture->setFixedSize(PictureBox);
+    // Built in the browse state, as every field: the modes enable it while editing (a disabled
+    // label would grey the picture).
+    m_picture->setEnabled(false);
     auto *frameLayout = new QVBoxLayout(frame);
     frameLayout->setContentsMargins(2, 2, 2, 2);
     frameLayout->addWidget(m_picture);

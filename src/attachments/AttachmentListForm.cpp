@@ -19,6 +19,7 @@
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QStandardPaths>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -65,6 +67,24 @@ QByteArray formatOfSuffix(const QString &suffix)
     return {};
 }
 
+QIcon thumbnailIcon(const QImage &thumbnail)
+{
+    return QIcon(QPixmap::fromImage(thumbnail));
+}
+
+// The page as it is, also in the selected row: the selection's colour would tint it.
+class ThumbnailDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem plain(option);
+        plain.state &= ~QStyle::State_Selected;
+        QStyledItemDelegate::paint(painter, plain, index);
+    }
+};
+
 } // namespace
 
 AttachmentListForm::AttachmentListForm(AttachmentSet &set, bool readOnly, QWidget *parent)
@@ -88,6 +108,7 @@ AttachmentListForm::AttachmentListForm(AttachmentSet &set, bool readOnly, QWidge
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_grid->verticalHeader()->setDefaultSectionSize(RowHeight);
     m_grid->setIconSize(ThumbnailCache::size());
+    m_grid->setItemDelegateForColumn(ImageColumn, new ThumbnailDelegate(m_grid));
     m_grid->setWordWrap(true);
     QPalette gridColours = m_grid->palette();
     gridColours.setColor(QPalette::Base, gridColours.color(QPalette::Button));
@@ -216,7 +237,7 @@ void AttachmentListForm::fill(qint64 selectId)
         if (m_set.thumbnails().has(row.id)) {
             const QImage thumbnail = m_set.thumbnails().thumbnail(row.id);
             if (!thumbnail.isNull())
-                items[ImageColumn]->setData(QPixmap::fromImage(thumbnail), Qt::DecorationRole);
+                items[ImageColumn]->setData(thumbnailIcon(thumbnail), Qt::DecorationRole);
         } else {
             m_waiting.insert(row.id);
         }
@@ -241,7 +262,7 @@ void AttachmentListForm::thumbnailMade(qint64 id)
     const QImage thumbnail = m_set.thumbnails().thumbnail(id);
     if (row >= 0)
         m_model->item(row, ImageColumn)
-            ->setData(thumbnail.isNull() ? QVariant() : QVariant(QPixmap::fromImage(thumbnail)),
+            ->setData(thumbnail.isNull() ? QVariant() : QVariant(thumbnailIcon(thumbnail)),
                       Qt::DecorationRole);
     if (m_waiting.remove(id) && m_waiting.isEmpty())
         emit thumbnailsFinished();

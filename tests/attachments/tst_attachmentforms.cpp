@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QIcon>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -84,7 +85,7 @@ QString cell(QWidget *form, int row, int column)
 bool hasThumbnail(QWidget *form, int row)
 {
     const QVariant v = listOf(form)->model()->index(row, 1).data(Qt::DecorationRole);
-    return v.canConvert<QPixmap>() && !v.value<QPixmap>().isNull();
+    return v.typeId() == QMetaType::QIcon && !v.value<QIcon>().isNull();
 }
 
 // Waits until the scan window's own listing has ended and shows `count` scanners.
@@ -384,6 +385,8 @@ private slots:
         });
         clickButton(&form, "Command2");
         QVERIFY(form.hasPicture());
+        // Shown as scanned: the box is enabled while editing.
+        QVERIFY(child<QLabel>(&form, "PicI_0")->isEnabled());
         typeText(textBoxAt(&form, 0), QStringLiteral("اسكن"));
         clickButton(&form, "cmdSave");
         QVERIFY(form.wasSaved());
