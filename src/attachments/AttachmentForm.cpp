@@ -45,6 +45,9 @@ AttachmentForm::AttachmentForm(AttachmentSet &set, qint64 rowId, QWidget *parent
     m_picture->setObjectName(QStringLiteral("PicI_0"));
     m_picture->setAlignment(Qt::AlignCenter);
     m_picture->setFixedSize(PictureBox);
+    // Built in the browse state, as every field: the modes enable it while editing (a disabled
+    // label would grey the picture).
+    m_picture->setEnabled(false);
     auto *frameLayout = new QVBoxLayout(frame);
     frameLayout->setContentsMargins(2, 2, 2, 2);
     frameLayout->addWidget(m_picture);
@@ -89,8 +92,10 @@ void AttachmentForm::showPicture(const QByteArray &bytes, const QImage &image)
     if (image.isNull()) {
         m_picture->clear();
         m_shownKey = 0;
+        m_thumbnail = QImage();
         return;
     }
+    m_thumbnail = image.scaled(ThumbnailCache::size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
     m_picture->setPixmap(QPixmap::fromImage(
         image.size().boundedTo(PictureBox) == image.size()
             ? image
@@ -136,6 +141,9 @@ bool AttachmentForm::saveRecord(qint64 id)
         stored = m_set.add(m_bytes, description, &saved);
     if (!stored)
         return false;
+    // The list shows the page at once: its thumbnail is made from the picture in hand.
+    if (m_bytesChanged)
+        m_set.thumbnails().insert(saved, m_thumbnail);
     m_saved = true;
     m_lastSavedId = saved;
     m_bytesChanged = false;

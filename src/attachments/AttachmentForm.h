@@ -53,6 +53,7 @@ private:
     QPushButton *m_fromFile;
     QPushButton *m_fromScanner;
     QByteArray m_bytes;
+    QImage m_thumbnail;
     qint64 m_shownKey = 0; // the pixmap that shows m_bytes (clearing the fields removes it)
     bool m_bytesChanged = false;
     bool m_saved = false;

@@ -19,6 +19,7 @@
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QStandardPaths>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -65,10 +67,28 @@ QByteArray formatOfSuffix(const QString &suffix)
     return {};
 }
 
+QIcon thumbnailIcon(const QImage &thumbnail)
+{
+    return QIcon(QPixmap::fromImage(thumbnail));
+}
+
+// The page as it is, also in the selected row: the selection's colour would tint it.
+class ThumbnailDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem plain(option);
+        plain.state &= ~QStyle::State_Selected;
+        QStyledItemDelegate::paint(painter, plain, index);
+    }
+};
+
 } // namespace
 
 AttachmentListForm::AttachmentListForm(AttachmentSet &set, bool readOnly, QWidget *parent)
-    : QDialog(parent), m_set(set), m_readOnly(readOnly), m_thumbnailReceiver(new QObject(this))
+    : QDialog(parent), m_set(set), m_readOnly(readOnly)
 {
     setObjectName(QStringLiteral("frm_D_Peyvast"));
     setWindowTitle(QStringLiteral("الصاق ضمائم نامه"));
@@ -87,7 +107,8 @@ AttachmentListForm::AttachmentListForm(AttachmentSet &set, bool readOnly, QWidge
     m_grid->horizontalHeader()->setSectionResizeMode(TextColumn, QHeaderView::Stretch);
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_grid->verticalHeader()->setDefaultSectionSize(RowHeight);
-    m_grid->setIconSize(thumbnailSize());
+    m_grid->setIconSize(ThumbnailCache::size());
+    m_grid->setItemDelegateForColumn(ImageColumn, new ThumbnailDelegate(m_grid));
     m_grid->setWordWrap(true);
     QPalette gridColours = m_grid->palette();
     gridColours.setColor(QPalette::Base, gridColours.color(QPalette::Button));
@@ -141,17 +162,13 @@ AttachmentListForm::AttachmentListForm(AttachmentSet &set, bool readOnly, QWidge
     setCancelRole(this, exit);
     applySkin(this, Session::skin);
 
+    connect(&m_set.thumbnails(), &ThumbnailCache::made, this, &AttachmentListForm::thumbnailMade);
     fill(0);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &AttachmentListForm::showSelected);
 }
 
 AttachmentListForm::~AttachmentListForm() = default;
-
-QSize AttachmentListForm::thumbnailSize()
-{
-    return QSize(ImageColumnWidth - 8, RowHeight - 6);
-}
 
 int AttachmentListForm::attachmentCount() const
 {
@@ -199,20 +216,13 @@ bool AttachmentListForm::eventFilter(QObject *watched, QEvent *event)
 
 void AttachmentListForm::fill(qint64 selectId)
 {
-    ++m_generation;
-    m_pendingThumbnails = 0;
+    m_waiting.clear();
     const int previousRow = m_grid->currentIndex().row();
-    {
-        const QSignalBlocker quiet(m_grid->selectionModel());
-        m_model->removeRows(0, m_model->rowCount());
-    }
+    const QSignalBlocker quiet(m_grid->selectionModel());
+    m_model->removeRows(0, m_model->rowCount());
     const QList<AttachmentRow> rows = m_set.rows();
-    struct Waiting
-    {
-        qint64 id;
-        QByteArray bytes;
-    };
-    QList<Waiting> waiting;
+    QFont bold = font();
+    bold.setBold(true);
     int number = 0;
     for (const AttachmentRow &row : rows) {
         QList<QStandardItem *> items;
@@ -223,36 +233,18 @@ void AttachmentListForm::fill(qint64 selectId)
         items[NumberColumn]->setData(++number, Qt::DisplayRole);
         items[NumberColumn]->setBackground(QColor(200, 200, 200));
         items[NumberColumn]->setTextAlignment(Qt::AlignCenter);
-        QFont bold = font();
-        bold.setBold(true);
         items[NumberColumn]->setFont(bold);
-        items[ImageColumn]->setTextAlignment(Qt::AlignCenter);
-        const QImage thumbnail = m_set.cachedThumbnail(row.id);
-        if (!thumbnail.isNull()) {
-            items[ImageColumn]->setData(QPixmap::fromImage(thumbnail), Qt::DecorationRole);
+        if (m_set.thumbnails().has(row.id)) {
+            const QImage thumbnail = m_set.thumbnails().thumbnail(row.id);
+            if (!thumbnail.isNull())
+                items[ImageColumn]->setData(thumbnailIcon(thumbnail), Qt::DecorationRole);
         } else {
-            QByteArray bytes;
-            if (m_set.readBytes(row.id, bytes))
-                waiting.append({row.id, bytes});
+            m_waiting.insert(row.id);
         }
-        const QSignalBlocker quiet(m_grid->selectionModel());
         m_model->appendRow(items);
     }
-
-    // Pages are decoded on the pool's threads; the list is usable meanwhile.
-    m_pendingThumbnails = int(waiting.size());
-    const int generation = m_generation;
-    const QSize box = thumbnailSize();
-    for (const Waiting &w : std::as_const(waiting)) {
-        auto *watcher = new QFutureWatcher<QImage>(m_thumbnailReceiver);
-        const qint64 id = w.id;
-        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, id] {
-            thumbnailMade(generation, id, watcher->result());
-            watcher->deleteLater();
-        });
-        watcher->setFuture(
-            QtConcurrent::run([bytes = w.bytes, box] { return pictureThumbnail(bytes, box); }));
-    }
+    // Rows whose thumbnails are not made yet show them as they come; the list is usable meanwhile.
+    m_set.thumbnails().request(m_waiting.values());
 
     int row = rowOf(selectId);
     if (row < 0 && m_model->rowCount() > 0)
@@ -260,33 +252,44 @@ void AttachmentListForm::fill(qint64 selectId)
     if (row >= 0)
         m_grid->setCurrentIndex(m_model->index(row, TextColumn));
     showSelected();
-    if (m_pendingThumbnails == 0)
+    if (m_waiting.isEmpty())
         emit thumbnailsFinished();
 }
 
-void AttachmentListForm::thumbnailMade(int generation, qint64 id, const QImage &thumbnail)
+void AttachmentListForm::thumbnailMade(qint64 id)
 {
-    if (generation != m_generation)
-        return;
-    m_set.cacheThumbnail(id, thumbnail);
     const int row = rowOf(id);
-    if (row >= 0 && !thumbnail.isNull())
-        m_model->item(row, ImageColumn)->setData(QPixmap::fromImage(thumbnail), Qt::DecorationRole);
-    if (--m_pendingThumbnails == 0)
+    const QImage thumbnail = m_set.thumbnails().thumbnail(id);
+    if (row >= 0)
+        m_model->item(row, ImageColumn)
+            ->setData(thumbnail.isNull() ? QVariant() : QVariant(thumbnailIcon(thumbnail)),
+                      Qt::DecorationRole);
+    if (m_waiting.remove(id) && m_waiting.isEmpty())
         emit thumbnailsFinished();
 }
 
 void AttachmentListForm::showSelected()
 {
     const qint64 id = selectedId();
-    m_previewImage = id > 0 ? m_set.image(id) : QImage();
-    if (m_previewImage.isNull()) {
-        m_preview->clear();
+    const quint64 token = ++m_previewToken;
+    m_previewImage = QImage();
+    m_preview->clear();
+    QByteArray bytes;
+    if (id <= 0 || !m_set.readBytes(id, bytes))
         return;
-    }
+    // A page takes tens of milliseconds to decode: the list answers the keys meanwhile.
+    auto *watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, token] {
+        watcher->deleteLater();
+        if (token != m_previewToken)
+            return;
+        m_previewImage = watcher->result();
+        if (!m_previewImage.isNull())
+            m_preview->setPixmap(QPixmap::fromImage(m_previewImage));
+    });
     // The whole page in the box, in its own proportions.
-    m_preview->setPixmap(QPixmap::fromImage(
-        m_previewImage.scaled(m_preview->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    watcher->setFuture(
+        QtConcurrent::run([bytes, box = m_preview->size()] { return pictureThumbnail(bytes, box); }));
 }
 
 void AttachmentListForm::openAttachment(qint64 id)

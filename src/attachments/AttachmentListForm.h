@@ -3,10 +3,12 @@
 // set with a thumbnail of each picture and a preview of the selected one; new, edit and delete
 // through the one-attachment window, print, and save the picture to a PNG, JPEG or BMP file.
 // Read-only while the letter form browses: nothing would be kept of a change made then.
-// Thumbnails are made off the interface thread, once per row of the set.
+// Thumbnails come from the set's cache (made off the interface thread, once per row); the
+// preview is decoded off it too.
 
 #include <QDialog>
 #include <QImage>
+#include <QSet>
 
 class AttachmentSet;
 class QLabel;
@@ -27,8 +29,8 @@ public:
     // ID_T_Pic of the current row; 0 when none.
     qint64 selectedId() const;
     // Whether every row that has a picture shows its thumbnail.
-    bool thumbnailsReady() const { return m_pendingThumbnails == 0; }
-    // The picture the preview shows (null without one).
+    bool thumbnailsReady() const { return m_waiting.isEmpty(); }
+    // The picture the preview shows, fitted to its box (null without one, or while it is read).
     QImage previewImage() const { return m_previewImage; }
 
     // The commands, as their buttons run them.
@@ -37,9 +39,6 @@ public:
     void deleteAttachment();
     void printAttachment();
     void saveImageToFile();
-
-    // The thumbnails' size: the cell of the image column.
-    static QSize thumbnailSize();
 
 signals:
     // A row was added, changed or deleted: the letter form's count changed or may have.
@@ -54,7 +53,7 @@ protected:
 private:
     void fill(qint64 selectId);
     void showSelected();
-    void thumbnailMade(int generation, qint64 id, const QImage &thumbnail);
+    void thumbnailMade(qint64 id);
     void openAttachment(qint64 id);
     int rowOf(qint64 id) const;
 
@@ -67,7 +66,6 @@ private:
     QPushButton *m_cmdEdit;
     QPushButton *m_cmdDelete;
     QImage m_previewImage;
-    QObject *m_thumbnailReceiver;
-    int m_generation = 0;
-    int m_pendingThumbnails = 0;
+    QSet<qint64> m_waiting; // rows whose thumbnails are not shown yet
+    quint64 m_previewToken = 0;
 };

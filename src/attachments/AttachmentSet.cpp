@@ -71,7 +71,10 @@ QString trimmedDescription(const QString &text)
 
 } // namespace
 
-AttachmentSet::AttachmentSet(const SqlContext &ctx) : m_ctx(ctx) {}
+AttachmentSet::AttachmentSet(const SqlContext &ctx)
+    : m_ctx(ctx), m_thumbnails(std::make_unique<ThumbnailCache>(*this))
+{
+}
 
 AttachmentSet::~AttachmentSet()
 {
@@ -116,7 +119,7 @@ bool AttachmentSet::renew()
         m_workstation = workstation;
         m_number = number;
         m_lock = std::move(lock);
-        m_thumbnails.clear();
+        m_thumbnails->clear();
         return true;
     }
     logEvent(Session::activeForm, QStringLiteral("76"), QStringLiteral("no free attachment set number"),
@@ -140,7 +143,7 @@ void AttachmentSet::drop()
         QDir(folder()).removeRecursively();
     m_lock.reset();
     m_number = 0;
-    m_thumbnails.clear();
+    m_thumbnails->clear();
 }
 
 int AttachmentSet::count() const
@@ -155,8 +158,18 @@ int AttachmentSet::count() const
 
 bool AttachmentSet::loadFromLetter(LetterKind kind, qint64 code)
 {
-    if (!renew())
+    if (!renew() || !copyLetter(kind, code))
         return false;
+    // The pages' thumbnails are begun now, while the clerk reads the letter.
+    QList<qint64> ids;
+    for (const AttachmentRow &row : rows())
+        ids << row.id;
+    m_thumbnails->request(ids);
+    return true;
+}
+
+bool AttachmentSet::copyLetter(LetterKind kind, qint64 code)
+{
     const LetterAttachmentTable t = letterAttachmentTable(kind);
     // The rows travel inside the database: bytes kept in rows never pass through here.
     if (!execCommand(
@@ -377,7 +390,7 @@ bool AttachmentSet::replace(qint64 id, const QByteArray &bytes, const QString &d
     }
     if (oldInRow == 0)
         removeFile(oldNumber);
-    m_thumbnails.remove(id);
+    m_thumbnails->forget(id);
     return true;
 }
 
@@ -406,7 +419,7 @@ bool AttachmentSet::remove(qint64 id)
         return false;
     if (inRow == 0)
         removeFile(fileNumber);
-    m_thumbnails.remove(id);
+    m_thumbnails->forget(id);
     return true;
 }
 

@@ -12,9 +12,9 @@
 
 #include "AttachmentFiles.h"
 #include "SqlContext.h"
+#include "ThumbnailCache.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -80,9 +80,9 @@ public:
     // The row and its file.
     bool remove(qint64 id);
 
-    // Thumbnails are made once per row and kept here while the row is unchanged.
-    QImage cachedThumbnail(qint64 id) const { return m_thumbnails.value(id); }
-    void cacheThumbnail(qint64 id, const QImage &thumbnail) { m_thumbnails.insert(id, thumbnail); }
+    // Thumbnails are made once per row and kept with the set while the row is unchanged; a
+    // letter's are begun as soon as it is loaded.
+    ThumbnailCache &thumbnails() const { return *m_thumbnails; }
 
     const SqlContext &context() const { return m_ctx; }
 
@@ -94,6 +94,7 @@ public:
     static constexpr int DescriptionLength = 100;
 
 private:
+    bool copyLetter(LetterKind kind, qint64 code);
     bool fileNumberFor(QString &fileNumber) const;
     bool rowFile(qint64 id, QString &fileNumber, qint64 &bytesInRow) const;
     void removeFile(const QString &fileNumber) const;
@@ -103,7 +104,7 @@ private:
     qint32 m_workstation = 0;
     QString m_root;
     std::unique_ptr<QLockFile> m_lock;
-    QHash<qint64, QImage> m_thumbnails;
+    std::unique_ptr<ThumbnailCache> m_thumbnails;
 };
 
 // Saving a letter: the letter form opens ONE transaction and calls, in it, releaseOldRows

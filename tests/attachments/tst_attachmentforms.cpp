@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QIcon>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -84,7 +85,7 @@ QString cell(QWidget *form, int row, int column)
 bool hasThumbnail(QWidget *form, int row)
 {
     const QVariant v = listOf(form)->model()->index(row, 1).data(Qt::DecorationRole);
-    return v.canConvert<QPixmap>() && !v.value<QPixmap>().isNull();
+    return v.typeId() == QMetaType::QIcon && !v.value<QIcon>().isNull();
 }
 
 // Waits until the scan window's own listing has ended and shows `count` scanners.
@@ -211,16 +212,16 @@ private slots:
             QCOMPARE(listOf(&form)->model()->index(row, 4).data().toInt(), row + 1);
         }
         // Thumbnails are made once: they wait in the set for the next opening.
-        QVERIFY(!set.cachedThumbnail(set.rows().at(2).id).isNull());
+        QVERIFY(!set.thumbnails().thumbnail(set.rows().at(2).id).isNull());
 
         // The preview follows the current row.
         QCOMPARE(form.selectedId(), set.rows().at(0).id);
-        QCOMPARE(form.previewImage().pixel(5, 5), qRgb(220, 40, 40));
+        QTRY_COMPARE(form.previewImage().pixel(5, 5), qRgb(220, 40, 40));
         grid->setFocus();
         QTest::keyClick(grid, Qt::Key_Down);
         QTest::keyClick(grid, Qt::Key_Down);
         QCOMPARE(form.selectedId(), set.rows().at(2).id);
-        QCOMPARE(form.previewImage().pixel(5, 5), qRgb(40, 40, 220));
+        QTRY_COMPARE(form.previewImage().pixel(5, 5), qRgb(40, 40, 220));
 
         // Enter edits the current row: a new description.
         ModalScript script;
@@ -384,6 +385,8 @@ private slots:
         });
         clickButton(&form, "Command2");
         QVERIFY(form.hasPicture());
+        // Shown as scanned: the box is enabled while editing.
+        QVERIFY(child<QLabel>(&form, "PicI_0")->isEnabled());
         typeText(textBoxAt(&form, 0), QStringLiteral("اسكن"));
         clickButton(&form, "cmdSave");
         QVERIFY(form.wasSaved());
