@@ -423,6 +423,86 @@ private slots:
         QCOMPARE(recorder.messages.size(), 1);
     }
 
+    // A stored template opens for editing, with no bookmark rows as well as with some; a row
+    // edited in the dialog and saved twice is changed and then followed by a new one; a row is
+    // deleted after the question. The field list names the outgoing letters' extra fields.
+    void editRows_data() { addEngineRows(); }
+    void editRows()
+    {
+        QFETCH(QString, engine);
+        QVERIFY(open(engine));
+        Session::outgoingExtraListLabel = QStringLiteral("پروژه");
+        QVERIFY(execCommand(QStringLiteral("INSERT INTO D_Word (ID_D_Word, Name_D_Word, Dir_D_Word, BGN) "
+                                           "VALUES (2, 'بدون بوكمارك', 'a.docx', 1)")));
+        QVERIFY(addTemplate(3, QStringLiteral("a.docx"), ThreeRows));
+        MessageRecorder recorder;
+        {
+            TemplateForm empty;
+            QVERIFY(empty.openTemplate(2));
+            QVERIFY(empty.isEditing());
+            QCOMPARE(textBoxAt(&empty, 1)->text(), QStringLiteral("بدون بوكمارك"));
+            QVERIFY(empty.bookmarkRows().isEmpty());
+        }
+        TemplateForm form;
+        QVERIFY(form.openTemplate(3));
+        QVERIFY(showActive(&form));
+        QCOMPARE(form.bookmarkRows(), ThreeRows);
+        auto *list = child<QTableView>(&form, "MSH");
+        list->setCurrentIndex(list->model()->index(1, 1));
+
+        ModalScript script;
+        script.next<BookmarkDialog>([](BookmarkDialog *dialog) {
+            QCOMPARE(child<QLineEdit>(dialog, "TxT_0")->text(), QStringLiteral("Date"));
+            QCOMPARE(child<QComboBox>(dialog, "Combox_0")->currentIndex(), 0);
+            auto *fields = child<QComboBox>(dialog, "Combox_1");
+            QCOMPARE(fields->currentIndex(), 1);
+            QCOMPARE(fields->itemText(17), QStringLiteral("17 - اختصاصي- پروژه"));
+            fields->setCurrentIndex(17);
+            clickButton(dialog, "cmdSave");
+            QVERIFY(!dialog->isEditingRow());
+            typeText(child<QLineEdit>(dialog, "TxT_0"), QStringLiteral("Body"));
+            child<QComboBox>(dialog, "Combox_0")->setCurrentIndex(1);
+            fields->setCurrentIndex(0);
+            child<QPlainTextEdit>(dialog, "TxT_1")->setFocus();
+            typeText(child<QPlainTextEdit>(dialog, "TxT_1"), QStringLiteral("پايان"));
+            clickButton(dialog, "cmdSave");
+            clickButton(dialog, "cmdExit");
+        });
+        clickButton(&form, "cmdSEdit");
+        QList<BookmarkRow> expected = ThreeRows;
+        expected[1].field = 17;
+        expected << BookmarkRow{QStringLiteral("Body"), 1, 0, QStringLiteral("پايان")};
+        QCOMPARE(form.bookmarkRows(), expected);
+
+        list->setCurrentIndex(list->model()->index(0, 1));
+        recorder.answers << 7 << 6;
+        clickButton(&form, "cmdSDelete");
+        QCOMPARE(form.bookmarkRows(), expected);
+        clickButton(&form, "cmdSDelete");
+        QCOMPARE(recorder.messages.constLast().prompt,
+                 QStringLiteral("آيا مايل به حذف \nشماره نامه\n هستيد"));
+        expected.removeFirst();
+        QCOMPARE(form.bookmarkRows(), expected);
+        QCOMPARE(list->model()->index(2, 0).data().toInt(), 3);
+
+        clickButton(&form, "cmdSave");
+        QVERIFY(!form.isEditing());
+        TemplateRecord record;
+        QList<BookmarkRow> rows;
+        QCOMPARE(readTemplate(SqlContext::main(), 3, record, rows), TemplateRead::Found);
+        QCOMPARE(rows, expected);
+
+        // Edit again, change the list, Cancel: what is shown is what is stored.
+        clickButton(&form, "cmdEdit");
+        list->setCurrentIndex(list->model()->index(0, 1));
+        recorder.answers << 6 << 6;
+        clickButton(&form, "cmdSDelete");
+        clickButton(&form, "cmdCancel");
+        QVERIFY(!form.isEditing());
+        QCOMPARE(form.bookmarkRows(), expected);
+        Session::outgoingExtraListLabel.clear();
+    }
+
     // What Save refuses keeps the window editing, with what was typed, and stores nothing; a
     // file not yet in the Template folder is only a warning.
     void windowRefusals_data()
