@@ -127,6 +127,8 @@ BookmarkDialog::BookmarkDialog(const QStringList &names, const QString &namesNot
 void BookmarkDialog::editRow(const BookmarkRow &row)
 {
     clearFields(this);
+    // The name stands chosen in the list when the file has it.
+    m_names->setCurrentIndex(m_names->findText(row.bookmark, Qt::MatchFixedString));
     m_bookmark->setText(row.bookmark);
     m_position->setCurrentIndex(row.position == 0 || row.position == 1 ? row.position : -1);
     m_field->setCurrentIndex(row.field >= 0 && row.field < TemplateFieldCount ? row.field : -1);

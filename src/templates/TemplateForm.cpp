@@ -72,7 +72,9 @@ TemplateForm::TemplateForm(QWidget *parent) : RecordForm(parent)
     fileButton->setObjectName(QStringLiteral("cmdFile"));
     fileButton->setAutoDefault(false);
     fileButton->setToolTip(QStringLiteral("انتخاب فايل قالب و كپي آن در پوشه Template"));
-    fileButton->setFixedWidth(fileButton->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 16);
+    // The skins pad buttons generously: the three dots need the room of a short word.
+    fileButton->setMinimumWidth(fileButton->fontMetrics().horizontalAdvance(QStringLiteral("......")) + 32);
+    fileButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto *frameLayout = new QHBoxLayout(fileFrame);
     frameLayout->setContentsMargins(0, 0, 0, 0);
     frameLayout->addWidget(fileButton);
@@ -127,7 +129,7 @@ TemplateForm::TemplateForm(QWidget *parent) : RecordForm(parent)
     layout->addWidget(list, 1);
     layout->addLayout(detail);
     layout->addLayout(commandButtonRow(this, {"cmdNew", "cmdEdit", "cmdSave", "cmdCancel", "cmdExit"}));
-    resize(std::max(660, sizeHint().width()), 480);
+    resize(std::max(660, sizeHint().width()), 540);
 
     setRecordTable(QStringLiteral("D_Word"), QStringLiteral("ID_D_Word"));
     wireStandardButtons();
@@ -269,13 +271,11 @@ void TemplateForm::showRows()
     m_model->removeRows(0, m_model->rowCount());
     for (int i = 0; i < m_rows.size(); ++i) {
         const BookmarkRow &row = m_rows.at(i);
-        const QVariant values[] = {i + 1,
-                                   row.bookmark,
-                                   bookmarkPositionCaption(row.position),
-                                   templateFieldCaption(row.field),
-                                   row.extraText,
-                                   QString::number(row.position),
-                                   QString::number(row.field)};
+        const QVariant values[] = {
+            i + 1, row.bookmark, bookmarkPositionCaption(row.position), templateFieldCaption(row.field),
+            // A line break of the extra text shown as a mark, so the row stays one line.
+            QString(row.extraText).replace(QLatin1Char('\n'), QStringLiteral(" ¶ ")),
+            QString::number(row.position), QString::number(row.field)};
         QList<QStandardItem *> items;
         for (const QVariant &v : values) {
             auto *item = new QStandardItem;
