@@ -500,6 +500,15 @@ private slots:
         clickButton(&form, "cmdCancel");
         QVERIFY(!form.isEditing());
         QCOMPARE(form.bookmarkRows(), expected);
+
+        // New keeps the list: its rows go with the next template unless they are changed.
+        clickButton(&form, "cmdNew");
+        QCOMPARE(textBoxAt(&form, 0)->text(), QStringLiteral("4"));
+        QCOMPARE(form.bookmarkRows(), expected);
+        fillTextBoxes(&form, {QStringLiteral("4"), QStringLiteral("دوم"), QStringLiteral("a.docx")});
+        clickButton(&form, "cmdSave");
+        QCOMPARE(readTemplate(SqlContext::main(), 4, record, rows), TemplateRead::Found);
+        QCOMPARE(rows, expected);
         Session::outgoingExtraListLabel.clear();
     }
 
