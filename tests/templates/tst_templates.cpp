@@ -247,7 +247,8 @@ private slots:
         rows << BookmarkRow{QStringLiteral("Head"), 1, 5, QString()} // addressee
              << BookmarkRow{QStringLiteral("Body"), 0, 6, QString()} // summary
              << BookmarkRow{QStringLiteral("Body"), 1, 0, QStringLiteral("پيوست: ")}
-             << BookmarkRow{QStringLiteral("Body"), 1, 3, QString()}; // enclosures
+             << BookmarkRow{QStringLiteral("Body"), 1, 3, QString()}   // enclosures
+             << BookmarkRow{QStringLiteral("Cell"), 1, 17, QString()}; // the extra list, left empty
         QVERIFY(addTemplate(3, QStringLiteral("letter.docx"), rows));
         QVERIFY(QDir().mkpath(templateFolder()));
         QVERIFY(writeLetterTemplate(templateFilePath(QStringLiteral("letter.docx"))));
