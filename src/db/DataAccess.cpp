@@ -2,6 +2,7 @@
 
 #include "Dialect.h"
 #include "ErrorReporter.h"
+#include "ProposedKey.h"
 #include "SchemaDefinition.h"
 #include "Session.h"
 #include "UiHooks.h"
@@ -280,33 +281,16 @@ bool saveNewRowWithNextKey(Recordset &rs, const QString &keyColumn, const QVaria
     BusyPointer busy;
     if (!rs.isOpen() || !rs.isEditable() || rs.eof() || rs.bof() || !rs.isNewRow())
         return false;
-    const SqlContext &ctx = rs.context();
-    QString error, sql;
-    QSqlError sqlError;
-    bool changesKey = false;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QVariant key = nextKey(ctx, keyColumn, rs.table(), firstKey, scope);
-        rs.setField(keyColumn, key);
-        error.clear();
-        if (saveRow(rs, rs.position(), &sqlError, &error, &sql, &changesKey))
-            return true;
-        // Only a number that is really taken now is tried again; any other refusal is the user's to see.
-        const bool taken =
-            error == QLatin1String("sql") &&
-            ctx.dialect().classify(sqlError, SqlOp::Insert, false) == FailureKind::DuplicateKey &&
-            queryValue(ctx,
-                       QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?")
-                           .arg(ctx.quoteName(rs.table()), ctx.quoteName(keyColumn)),
-                       {key})
-                .isValid();
-        if (!taken)
-            break;
-    }
-    if (error == QLatin1String("name"))
-        reportBadName(sql, QStringLiteral("MDL_Update_Recordset"));
-    else
-        report(ctx, nullptr, sqlError, sql, QStringLiteral("MDL_Update_Recordset"), changesKey);
-    return false;
+    const SqlContext ctx = rs.context();
+    const qint64 proposed = nextKey(ctx, keyColumn, rs.table(), firstKey, scope).toLongLong();
+    return insertWithProposedKey(
+               ctx, rs.table(), keyColumn, proposed, false,
+               [&](qint64 key) {
+                   rs.setField(keyColumn, key);
+                   return saveRecordset(rs);
+               },
+               scope)
+        .ok;
 }
 
 bool confirmAndDelete(const SqlContext &ctx, const QString &name, const QString &sql,

@@ -14,9 +14,11 @@ QString engineCode(const QSqlError &error)
 Transaction::Transaction(const SqlContext &ctx, const QString &procedure) : m_ctx(ctx), m_procedure(procedure)
 {
     QSqlDatabase db = m_ctx.database();
-    m_active = db.transaction();
+    QSqlError error;
+    m_active = m_ctx.dialect().beginWriteTransaction(db, &error);
     if (!m_active)
-        reportFailure(nullptr, engineCode(db.lastError()), db.lastError().text(), m_procedure);
+        reportFailure(nullptr, engineCode(error), error.text(), m_procedure,
+                      m_ctx.dialect().classify(error, SqlOp::Other, false));
 }
 
 Transaction::~Transaction()

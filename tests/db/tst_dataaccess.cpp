@@ -279,14 +279,7 @@ private slots:
         QFETCH(QString, engine);
         QString why;
         REQUIRE(openTestDatabase(engine, &why), why);
-        ConnectionSettings settings;
-        settings.engine = Session::engine;
-        settings.sqliteFile = sqliteFilePath(Session::databaseName);
-        settings.databaseName = Session::databaseName;
-        settings.serverName = Session::serverName;
-        settings.user = Session::sqlUser;
-        settings.password = Session::sqlPassword;
-        settings.mayCreate = false;
+        const ConnectionSettings settings = testDatabaseSettings();
         const int saves = 150;
         int refused[2] = {0, 0};
         const auto workstation = [&](int which) {
