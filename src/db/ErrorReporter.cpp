@@ -248,6 +248,10 @@ void report(QObject *form, const QString &number, const QString &description, co
         logError(form, number, description, procedure);
         messageBox(Sentence::ConnectionLost, 4, QStringLiteral("خطا"));
         return;
+    case FailureKind::SaveAgain:
+        logError(form, number, description, procedure);
+        messageBox(Sentence::SaveAgain, 1, QStringLiteral("خطا"));
+        return;
     case FailureKind::MissingComponent:
         logError(form, number, description, procedure);
         messageBox(Sentence::Reinstall, 4, QStringLiteral("خطا"));

@@ -16,6 +16,7 @@ enum class FailureKind {
     DatabaseMissing,  // the database file or database is not there
     ConnectionFailed, // the server could not be reached or refused the login
     ConnectionLost,   // the connection broke while working
+    SaveAgain,        // the connection broke under a save and was opened again: the save is lost
     MissingComponent, // a part of the installation is missing (a driver plugin, say)
     BadDatabaseName,  // a database name that may not go into SQL text
     ForeignDatabase,  // a database, or an empty file, that this program did not make
@@ -36,6 +37,8 @@ inline const QString NoConnection = QStringLiteral(
     "ارتباط با سرور بانك اطلاعاتي برقرار نشد؛ نام سرور، نام كاربر و كلمه عبور را بررسي نمائيد");
 inline const QString ConnectionLost =
     QStringLiteral("ارتباط با سرور بانك اطلاعاتي قطع شد؛ لطفا شبكه و سرور را بررسي نمائيد");
+inline const QString SaveAgain = QStringLiteral(
+    "ارتباط با سرور بانك اطلاعاتي قطع شد و دوباره برقرار شد؛ اطلاعات ذخيره نشد، لطفا دوباره ذخيره نمائيد");
 inline const QString BadDatabaseName =
     QStringLiteral("نام بانك اطلاعاتي معتبر نيست؛ نام فقط از حروف لاتين، رقم و _ ساخته مي شود و با رقم "
                    "شروع نمي شود");

@@ -2,6 +2,7 @@
 
 #include "DataAccess.h"
 #include "ErrorReporter.h"
+#include "Reconnect.h"
 #include "Session.h"
 #include "Transaction.h"
 
@@ -13,16 +14,16 @@ namespace {
 
 const QString Procedure = QStringLiteral("MDL_Max_Data");
 
-// Savepoint statements take no values, and PostgreSQL cannot prepare them: plain text.
+// Savepoint statements take no values (PostgreSQL cannot prepare them).
 bool runPlain(const SqlContext &ctx, const QString &sql)
 {
     QSqlQuery q(ctx.database());
-    if (q.exec(sql))
+    QSqlError error;
+    const StatementOutcome outcome = runStatement(ctx, q, sql, {}, &error);
+    if (outcome == StatementOutcome::Done)
         return true;
-    const QSqlError e = q.lastError();
-    reportFailure(Session::activeForm,
-                  e.nativeErrorCode().isEmpty() ? QStringLiteral("0") : e.nativeErrorCode(), e.text(),
-                  Procedure, ctx.dialect().classify(e, SqlOp::Other, false));
+    reportStatement(ctx, outcome, Session::activeForm, error, Procedure,
+                    ctx.dialect().classify(error, SqlOp::Other, false));
     return false;
 }
 
@@ -61,7 +62,7 @@ ProposedKeyResult insertWithProposedKey(const SqlContext &ctx, const QString &ta
     }
     // A savepoint lives only inside a transaction; a caller without one gets one for the row.
     std::optional<Transaction> own;
-    if (!ctx.dialect().inTransaction(ctx.database())) {
+    if (!Transaction::isOpenOn(ctx.connectionName()) && !ctx.dialect().inTransaction(ctx.database())) {
         own.emplace(ctx, Procedure);
         if (!own->isActive())
             return result;

@@ -1,14 +1,23 @@
 #include "Transaction.h"
 
 #include "ErrorReporter.h"
+#include "Reconnect.h"
 
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSqlError>
 
 namespace {
-QString engineCode(const QSqlError &error)
+
+QMutex openMutex;
+// The sessions the open transactions of each connection began in.
+QMultiHash<QString, quint64> &openTransactions()
 {
-    return error.nativeErrorCode().isEmpty() ? QStringLiteral("0") : error.nativeErrorCode();
+    static QMultiHash<QString, quint64> open;
+    return open;
 }
+
 } // namespace
 
 Transaction::Transaction(const SqlContext &ctx, const QString &procedure) : m_ctx(ctx), m_procedure(procedure)
@@ -16,9 +25,22 @@ Transaction::Transaction(const SqlContext &ctx, const QString &procedure) : m_ct
     QSqlDatabase db = m_ctx.database();
     QSqlError error;
     m_active = m_ctx.dialect().beginWriteTransaction(db, &error);
-    if (!m_active)
-        reportFailure(nullptr, engineCode(error), error.text(), m_procedure,
-                      m_ctx.dialect().classify(error, SqlOp::Other, false));
+    StatementOutcome outcome = StatementOutcome::Refused;
+    if (!m_active && m_ctx.dialect().connectionBroken(db, error)) {
+        outcome = StatementOutcome::Lost;
+        if (reconnect(m_ctx)) {
+            db = m_ctx.database();
+            m_active = m_ctx.dialect().beginWriteTransaction(db, &error);
+        }
+    }
+    if (!m_active) {
+        reportStatement(m_ctx, outcome, nullptr, error, m_procedure,
+                        m_ctx.dialect().classify(error, SqlOp::Other, false));
+        return;
+    }
+    m_session = connectionSession(m_ctx.connectionName());
+    QMutexLocker lock(&openMutex);
+    openTransactions().insert(m_ctx.connectionName(), m_session);
 }
 
 Transaction::~Transaction()
@@ -26,18 +48,40 @@ Transaction::~Transaction()
     rollback();
 }
 
+void Transaction::forget()
+{
+    m_active = false;
+    QMutexLocker lock(&openMutex);
+    openTransactions().remove(m_ctx.connectionName(), m_session);
+}
+
 bool Transaction::commit()
 {
     if (!m_active)
         return false;
+    if (connectionSession(m_ctx.connectionName()) != m_session) {
+        forget();
+        reportSaveAgain(m_ctx, nullptr,
+                        QSqlError(QStringLiteral("The transaction was lost with the connection"), QString(),
+                                  QSqlError::ConnectionError),
+                        m_procedure);
+        return false;
+    }
     QSqlDatabase db = m_ctx.database();
     if (db.commit()) {
-        m_active = false;
+        forget();
         return true;
     }
     const QSqlError error = db.lastError();
     rollback();
-    reportFailure(nullptr, engineCode(error), error.text(), m_procedure);
+    if (m_ctx.dialect().connectionBroken(db, error)) {
+        // Whether the server kept it cannot be known: the user saves again on a working connection.
+        reportStatement(m_ctx, reconnect(m_ctx) ? StatementOutcome::SaveAgain : StatementOutcome::Lost,
+                        nullptr, error, m_procedure, FailureKind::ConnectionLost);
+        return false;
+    }
+    reportFailure(nullptr, error.nativeErrorCode().isEmpty() ? QStringLiteral("0") : error.nativeErrorCode(),
+                  error.text(), m_procedure);
     return false;
 }
 
@@ -45,6 +89,26 @@ void Transaction::rollback()
 {
     if (!m_active)
         return;
-    m_active = false;
-    m_ctx.database().rollback();
+    const bool sameSession = connectionSession(m_ctx.connectionName()) == m_session;
+    forget();
+    // A session opened since never saw this transaction: there is nothing to roll back.
+    if (sameSession)
+        m_ctx.database().rollback();
+}
+
+bool Transaction::isOpenOn(const QString &connectionName)
+{
+    QMutexLocker lock(&openMutex);
+    return openTransactions().contains(connectionName);
+}
+
+bool Transaction::isBrokenOn(const QString &connectionName)
+{
+    const quint64 session = connectionSession(connectionName);
+    QMutexLocker lock(&openMutex);
+    for (auto it = openTransactions().constFind(connectionName);
+         it != openTransactions().cend() && it.key() == connectionName; ++it)
+        if (it.value() != session)
+            return true;
+    return false;
 }
