@@ -102,7 +102,8 @@ void connectionClosed(const QString &connectionName)
 quint64 connectionSession(const QString &connectionName)
 {
     QMutexLocker lock(&stateMutex);
-    return states().value(connectionName).session;
+    const auto it = states().constFind(connectionName);
+    return it == states().cend() ? 0 : it->session;
 }
 
 bool reconnect(const SqlContext &ctx)
