@@ -73,7 +73,7 @@ QString workstationNameDecipher(const QString &cipher)
 qint64 saveWorkstation(const SqlContext &ctx, qint64 id, const WorkstationEntry &entry)
 {
     const QString table = QStringLiteral("Sysclient"), key = QStringLiteral("sysid");
-    Transaction transaction(ctx, QStringLiteral("S_Data"));
+    Transaction transaction(ctx, QStringLiteral("S_Data"), Transaction::Writing);
     if (!transaction.isActive())
         return 0;
     Recordset rs;

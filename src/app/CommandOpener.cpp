@@ -3,6 +3,7 @@
 #include "AdminForms.h"
 #include "FormFramework.h"
 #include "InputLanguage.h"
+#include "LetterForm.h"
 #include "MainWindow.h"
 #include "ProgramSettingsForm.h"
 #include "ReadyDescriptionsForm.h"
@@ -64,6 +65,10 @@ void openCommand(const QString &name)
                 main->refreshCaption();
     } else if (name == QLatin1String("frm_D_Sharh")) {
         openReadyDescriptions(owner());
+    } else if (name == QLatin1String("frm_D_Varede")) {
+        showLetterWindow(1, 0, owner());
+    } else if (name == QLatin1String("frm_D_Sadere")) {
+        showLetterWindow(2, 0, owner());
     } else if (name == QLatin1String("frmSubsystem")) {
         // Only its own menu item opens it, and only on the server machine.
     } else if (name == QLatin1String("frmSQL")) {

@@ -1,5 +1,6 @@
 #include "StartupSequence.h"
 
+#include "AttachmentSet.h"
 #include "Connection.h"
 #include "DataAccess.h"
 #include "DateTexts.h"
@@ -106,6 +107,10 @@ int StartupSequence::afterConnection()
     ProgramSettings settings;
     if (readProgramSettings(SqlContext::main(), settings))
         applyProgramSettings(settings);
+
+    // Attachment sets of windows that ended without closing (this workstation's number is known
+    // now, and the running windows' sets are locked)
+    AttachmentSet::removeLeftovers(SqlContext::main());
 
     // 12. Background picture of the main window
     {

@@ -62,6 +62,32 @@ QImage pictureFromBytes(const QByteArray &bytes)
     return reader.read();
 }
 
+QImage pictureThumbnail(const QByteArray &bytes, const QSize &box)
+{
+    if (bytes.isEmpty() || box.isEmpty())
+        return QImage();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    QSize size = reader.size();
+    if (size.isValid()) {
+        // The stored size is before the page is turned upright.
+        const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+        QSize target = (turned ? size.transposed() : size).scaled(box, Qt::KeepAspectRatio);
+        target = target.expandedTo(QSize(1, 1));
+        if (target.width() < size.width() || target.height() < size.height())
+            reader.setScaledSize(turned ? target.transposed() : target);
+    }
+    const QImage image = reader.read();
+    if (image.isNull())
+        return image;
+    if (image.width() > box.width() || image.height() > box.height())
+        return image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
 bool writePictureFile(const QImage &image, const QString &path, QString &message)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();

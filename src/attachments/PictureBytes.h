@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 struct PictureFile
@@ -22,6 +23,11 @@ QByteArray pictureToPng(const QImage &image);
 
 // The picture in stored bytes; a null image for empty or unreadable bytes.
 QImage pictureFromBytes(const QByteArray &bytes);
+
+// A small copy of the picture in stored bytes that fits `box`, keeping its proportions; made
+// while reading where the format allows (JPEG), so a page never needs its full size in memory
+// twice. Null for empty or unreadable bytes.
+QImage pictureThumbnail(const QByteArray &bytes, const QSize &box);
 
 // The formats "save image to file" offers, by their file suffix (png, jpg, bmp).
 bool writePictureFile(const QImage &image, const QString &path, QString &message);

@@ -253,7 +253,7 @@ bool saveRecordset(Recordset &rs, int mode)
             return false;
         ok = saveRow(rs, rs.position(), &sqlError, &error, &sql, &changesKey);
     } else {
-        Transaction transaction(rs.m_context, QStringLiteral("MDL_Update_Recordset"));
+        Transaction transaction(rs.m_context, QStringLiteral("MDL_Update_Recordset"), Transaction::Writing);
         if (!transaction.isActive())
             return false;
         // Saved copies first: a failure part-way leaves the rows as they were.

@@ -63,7 +63,7 @@ ProposedKeyResult insertWithProposedKey(const SqlContext &ctx, const QString &ta
     // A savepoint lives only inside a transaction; a caller without one gets one for the row.
     std::optional<Transaction> own;
     if (!Transaction::isOpenOn(ctx.connectionName()) && !ctx.dialect().inTransaction(ctx.database())) {
-        own.emplace(ctx, Procedure);
+        own.emplace(ctx, Procedure, Transaction::Writing);
         if (!own->isActive())
             return result;
     }

@@ -192,6 +192,22 @@ bool upgradeShortcutKey(const SqlContext &ctx)
     return s.finish(QStringLiteral("MDL_Update_Schema"));
 }
 
+// Databases made before the registry numbers had an index of their own.
+bool upgradeLookupIndexes(const SqlContext &ctx)
+{
+    bool ok = true;
+    for (const TableDef &t : schemaTables())
+        for (const QString &c : t.indexed) {
+            const QString name = QStringLiteral("IX_%1_%2").arg(t.name, c);
+            if (hasIndex(ctx, name))
+                continue;
+            Stage s(ctx);
+            s.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(name, t.name, c));
+            ok = s.finish(QStringLiteral("MDL_Update_Schema")) && ok;
+        }
+    return ok;
+}
+
 // Databases made when text columns named the PERSIAN collation, which only this program
 // registers: no other SQLite tool could read their views or check them. The tables are
 // rebuilt in their present shape, rows kept; lists name the collation in ORDER BY instead.
@@ -345,6 +361,7 @@ bool upgradeSchema(const SqlContext &ctx)
     // Keys and shapes that do not belong to a schema date: checked at every start.
     upgradeShortcutKey(ctx);
     upgradeSqliteCollation(ctx);
+    upgradeLookupIndexes(ctx);
     upgradePsqlSearch(ctx);
 
     const int order = compareVersions(dbVersion, program);

@@ -92,7 +92,9 @@ QList<TableDef> build()
                    small(QStringLiteral("BGN"), QStringLiteral("1")),
                    num(QStringLiteral("Code_U")),
                    {QStringLiteral("Time_Vr"), ColType::Stamp}},
-                  {QStringLiteral("Code_Vr")}};
+                  {QStringLiteral("Code_Vr")},
+                  {},
+                  {QStringLiteral("Num_Vr")}};
 
     t << TableDef{QStringLiteral("D_Sadere"),
                   {key(QStringLiteral("Code_Sr")),
@@ -122,7 +124,9 @@ QList<TableDef> build()
                    small(QStringLiteral("BGN"), QStringLiteral("1")),
                    num(QStringLiteral("Code_U")),
                    {QStringLiteral("Time_Sr"), ColType::Stamp}},
-                  {QStringLiteral("Code_Sr")}};
+                  {QStringLiteral("Code_Sr")},
+                  {},
+                  {QStringLiteral("Num_Sr")}};
 
     auto pics = [&](const QString &name, const QString &rowKey, const QString &letterKey,
                     const QString &letters) {

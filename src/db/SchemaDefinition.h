@@ -35,6 +35,7 @@ struct TableDef
     QList<ColumnDef> columns;
     QStringList primaryKey; // empty: none, or the identity column
     QStringList unique;     // single-column unique constraints
+    QStringList indexed;    // further columns looked up by value (each its own index)
 };
 
 const QList<TableDef> &schemaTables();

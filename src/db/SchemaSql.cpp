@@ -86,6 +86,9 @@ QStringList createTableStatements(const TableDef &t, Engine e)
         // Deleting a referenced row looks the column up: without an index that is a full scan.
         indexes << QStringLiteral("CREATE INDEX IX_%1_%2 ON %1 (%2)").arg(t.name, c.name);
     }
+    // Registry numbers are looked up on every save of a letter.
+    for (const QString &c : t.indexed)
+        indexes << QStringLiteral("CREATE INDEX IX_%1_%2 ON %1 (%2)").arg(t.name, c);
     QStringList out;
     out << QStringLiteral("CREATE TABLE %1 (%2)").arg(t.name, parts.join(QStringLiteral(", ")));
     out << indexes;

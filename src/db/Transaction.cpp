@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSqlError>
+#include <QSqlQuery>
 
 namespace {
 
@@ -20,17 +21,25 @@ QMultiHash<QString, quint64> &openTransactions()
 
 } // namespace
 
-Transaction::Transaction(const SqlContext &ctx, const QString &procedure) : m_ctx(ctx), m_procedure(procedure)
+Transaction::Transaction(const SqlContext &ctx, const QString &procedure, Mode mode)
+    : m_ctx(ctx), m_procedure(procedure)
 {
     QSqlDatabase db = m_ctx.database();
     QSqlError error;
-    m_active = m_ctx.dialect().beginWriteTransaction(db, &error);
+    const auto begin = [&] {
+        if (mode == Writing)
+            return m_ctx.dialect().beginWriteTransaction(db, &error);
+        const bool begun = db.transaction();
+        error = db.lastError();
+        return begun;
+    };
+    m_active = begin();
     StatementOutcome outcome = StatementOutcome::Refused;
     if (!m_active && m_ctx.dialect().connectionBroken(db, error)) {
         outcome = StatementOutcome::Lost;
         if (reconnect(m_ctx)) {
             db = m_ctx.database();
-            m_active = m_ctx.dialect().beginWriteTransaction(db, &error);
+            m_active = begin();
         }
     }
     if (!m_active) {

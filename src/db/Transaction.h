@@ -7,9 +7,12 @@
 class Transaction
 {
 public:
+    // Writing takes SQLite's write lock at the start (BEGIN IMMEDIATE): a transaction that reads
+    // before it writes could otherwise meet a newer snapshot and fail instead of waiting.
+    enum Mode { Reading, Writing };
     // `procedure` names the caller in the log when the engine refuses to begin or commit. A
     // connection found broken at the beginning is opened again first (nothing was written yet).
-    explicit Transaction(const SqlContext &ctx, const QString &procedure);
+    explicit Transaction(const SqlContext &ctx, const QString &procedure, Mode mode = Reading);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;

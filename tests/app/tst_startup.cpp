@@ -1,4 +1,5 @@
 // The settings file, the server dialog and the start-up up to the main window.
+#include "AttachmentFiles.h"
 #include "Cipher.h"
 #include "Connection.h"
 #include "ErrorReporter.h"
@@ -22,6 +23,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <sys/stat.h>
 
 namespace {
@@ -341,8 +343,16 @@ private slots:
         } ui;
         ui.savesSettings = savesSettings;
         ui.logsIn = logsIn;
+        // An attachment set left by a window that ended without closing.
+        QTemporaryDir sets;
+        setAttachmentSetsRootOverride(sets.path());
+        const QString leftover = sets.filePath(QStringLiteral("1/123456789"));
+        QVERIFY(QDir().mkpath(leftover));
         MessageRecorder r;
         QCOMPARE(StartupSequence(ui).run(), result);
+        setAttachmentSetsRootOverride(QString());
+        // Removed once the database is there and the workstation known.
+        QCOMPARE(QFileInfo::exists(leftover), result != -1);
         QCOMPARE(ui.asked, asked);
         QVERIFY(!mainWindow());
         QCOMPARE(QFile::exists(databaseFile), databaseExists || savesSettings);

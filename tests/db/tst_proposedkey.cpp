@@ -80,7 +80,7 @@ private slots:
         QVERIFY(!saved.changed);
         QVERIFY(!first.dialect().inTransaction(first.database()));
 
-        Transaction transaction(second, QStringLiteral("S_Data"));
+        Transaction transaction(second, QStringLiteral("S_Data"), Transaction::Writing);
         QVERIFY(transaction.isActive());
         QVERIFY(second.dialect().inTransaction(second.database()));
         const ProposedKeyResult r = insertWithProposedKey(second, table, key, proposedSecond, typed,
@@ -125,7 +125,7 @@ private slots:
         const qint64 proposed = nextKey(QStringLiteral("ID_U"), QStringLiteral("PUser"), 1).toLongLong();
         MessageRecorder shown;
         int tries = 0;
-        Transaction transaction(ctx, QStringLiteral("S_Data"));
+        Transaction transaction(ctx, QStringLiteral("S_Data"), Transaction::Writing);
         QVERIFY(ctx.dialect().inTransaction(ctx.database()));
         const ProposedKeyResult r = insertWithProposedKey(
             ctx, QStringLiteral("PUser"), QStringLiteral("ID_U"), proposed, false, [&](qint64 key) {

@@ -145,7 +145,7 @@ private slots:
                     return false;
                 return execCommand(Insert, {2, QStringLiteral("دوم")});
             }
-            Transaction transaction(ctx, QStringLiteral("S_Data"));
+            Transaction transaction(ctx, QStringLiteral("S_Data"), Transaction::Writing);
             if (!transaction.isActive() || !execCommand(Insert, {2, QStringLiteral("دوم")}))
                 return false;
             if (breakFirst && !breakConnection())

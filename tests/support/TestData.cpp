@@ -7,7 +7,8 @@ bool seedLookups()
 {
     bool ok = true;
     for (const char *t :
-         {"Shive", "Noe", "Mahramane", "Fori", "Parvandeh", "Mozo", "Vahed", "Poshe", "ZNoe", "Groh"})
+         {"Shive", "Noe", "Mahramane", "Fori", "Parvandeh", "Mozo", "Vahed", "Poshe", "ZNoe", "Groh", "Eghdam",
+          "Emza", "Paraf", "VX1", "SX1"})
         ok = execCommand(QStringLiteral("INSERT INTO Ds_%1 (ID_D_%1, Name_D_%1) VALUES (1, 'يك')")
                              .arg(QLatin1String(t))) &&
              ok;

@@ -1,6 +1,7 @@
 #include "RecordLookupField.h"
 
 #include "FormFramework.h"
+#include "LookupPickerDialog.h"
 #include "LookupQuery.h"
 #include "SqlContext.h"
 
@@ -24,5 +25,11 @@ QVariant RecordLookupField::findTitle(qint64 code) const
 
 qint64 RecordLookupField::showList()
 {
-    return codeValue(showBrowser(m_kind, true, false));
+    if (hasBrowserOpener())
+        return codeValue(showBrowser(m_kind, true, false));
+    // Without the record browser the plain list of the table still lets the clerk choose.
+    if (!SqlContext::main().isOpen())
+        return 0;
+    LookupPickerDialog picker(source(), listCaption(), 0, window());
+    return picker.exec() == QDialog::Accepted ? picker.chosenCode() : 0;
 }

@@ -159,6 +159,19 @@ QStringList skinNames()
     return names;
 }
 
+namespace {
+
+// The boxes inside a date field and the list button of a lookup field are sized by the field
+// itself: a skin's frame and padding around each of them would cut their digits and dots off.
+QString compositeFieldParts()
+{
+    return QStringLiteral("\nDateBox, DateBox:focus, DateBox:disabled { border: none; padding: 0px; "
+                          "background: transparent; }\n"
+                          "QPushButton#CmdFindB_0 { padding: 0px; min-width: 0px; min-height: 0px; }\n");
+}
+
+} // namespace
+
 QString skinStyleSheet(int index)
 {
     if (index < 0 || index >= int(Skins.size()))
@@ -168,7 +181,7 @@ QString skinStyleSheet(int index)
     if (sheet.isEmpty()) {
         QFile f(QStringLiteral(":/skins/%1.qss").arg(QLatin1String(Skins[size_t(index)].file)));
         if (f.open(QIODevice::ReadOnly))
-            sheet = QString::fromUtf8(f.readAll());
+            sheet = QString::fromUtf8(f.readAll()) + compositeFieldParts();
     }
     return sheet;
 }

@@ -372,8 +372,18 @@ void tst_lookup::archivedRecordHasNoTitle()
     field.setProperty("id", code);
     QCOMPARE(field.id(), QString::number(code));
     QCOMPARE(field.text(), title);
-    // Until the record browser is installed its list opens nothing and changes nothing.
-    field.openList();
+    // Until the record browser is installed its list is the table's plain picker, with the
+    // same archive filter; closing it without a choice changes nothing.
+    int listed = -1;
+    {
+        ModalScript script;
+        script.next<LookupPickerDialog>([&listed](LookupPickerDialog *picker) {
+            listed = picker->model()->rowCount();
+            picker->reject();
+        });
+        field.openList();
+    }
+    QCOMPARE(listed, filter == 1 ? 1 : 2);
     QCOMPARE(field.id(), QString::number(code));
 }
 
