@@ -23,6 +23,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlQueryModel>
 #include <QStackedLayout>
 #include <QStyle>
 #include <QTableView>
@@ -155,8 +156,18 @@ bool SqlConsole::runReading(const QString &statement)
     QString single = statement;
     while (single.endsWith(QLatin1Char(';')))
         single.chop(1);
-    const bool ok = fillGrid(m_grid, single, {}, true, -1, -1, 0, false, consoleContext());
-    return ok;
+    // Any statement's own columns, read as the grid scrolls.
+    auto *model = new QSqlQueryModel(m_grid);
+    model->setQuery(single, db);
+    if (model->lastError().isValid()) {
+        const QSqlError error = model->lastError();
+        delete model;
+        reportFailure(this, error.nativeErrorCode().isEmpty() ? QStringLiteral("0") : error.nativeErrorCode(),
+                      error.text(), QStringLiteral("frmSQL"));
+        return false;
+    }
+    m_grid->setModel(model);
+    return true;
 }
 
 bool SqlConsole::runChanging(const QStringList &statements)

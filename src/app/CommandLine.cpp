@@ -112,6 +112,7 @@ bool isWindowlessBackup(const QStringList &argv)
 
 CommandLineResult handleCommandLine(const QStringList &argv, StartupUi &ui)
 {
+    loadCatalogue();
     const QStringList args = commandArguments(argv);
     bool restore = false, backup = false;
     QString restoreDatabase, restoreFile, backupFile;

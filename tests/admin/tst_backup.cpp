@@ -337,7 +337,9 @@ private slots:
                     continue;
                 ++seen;
                 QVERIFY2(!args.contains(password), args.constData());
-                QVERIFY(!env.contains(password));
+                // The test run's own variables (VELOR_TEST_PG_PASSWORD) are the harness's, not ours.
+                for (const QByteArray &entry : env.split('\0'))
+                    QVERIFY2(entry.startsWith("VELOR_TEST_") || !entry.contains(password), entry.constData());
                 QVERIFY(!env.contains("PGPASSWORD="));
                 QVERIFY(env.contains("PGPASSFILE="));
             }

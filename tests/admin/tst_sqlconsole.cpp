@@ -2,7 +2,9 @@
 // the window as an administrator uses it.
 
 #include "DataAccess.h"
+#include "ErrorDialog.h"
 #include "ErrorReporter.h"
+#include "Framework.h"
 #include "GridQueryModel.h"
 #include "Grids.h"
 #include "Rights.h"
@@ -13,6 +15,7 @@
 
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableView>
@@ -37,11 +40,15 @@ private slots:
         QTest::newRow("one trailing semicolon") << QString::fromUtf8("SELECT 1;  ") << read;
         QTest::newRow("comment first") << QString::fromUtf8("-- subjects\n/* all */ SELECT 1") << read;
         QTest::newRow("parenthesised") << QString::fromUtf8("(SELECT 1) UNION (SELECT 2)") << read;
-        QTest::newRow("with select") << QString::fromUtf8("WITH t AS (SELECT 1 AS x) SELECT x FROM t") << read;
-        QTest::newRow("with delete") << QString::fromUtf8("WITH d AS (DELETE FROM Ds_Mozo RETURNING *) SELECT * FROM d") << change;
+        QTest::newRow("with select") << QString::fromUtf8("WITH t AS (SELECT 1 AS x) SELECT x FROM t")
+                                     << read;
+        QTest::newRow("with delete") << QString::fromUtf8(
+                                            "WITH d AS (DELETE FROM Ds_Mozo RETURNING *) SELECT * FROM d")
+                                     << change;
         QTest::newRow("select into") << QString::fromUtf8("SELECT * INTO copy FROM Ds_Mozo") << change;
         QTest::newRow("explain") << QString::fromUtf8("EXPLAIN SELECT * FROM Ds_Mozo") << read;
-        QTest::newRow("explain analyze") << QString::fromUtf8("EXPLAIN ANALYZE DELETE FROM Ds_Mozo") << change;
+        QTest::newRow("explain analyze")
+            << QString::fromUtf8("EXPLAIN ANALYZE DELETE FROM Ds_Mozo") << change;
         QTest::newRow("pragma reads") << QString::fromUtf8("PRAGMA table_info(Ds_Mozo)") << read;
         QTest::newRow("pragma value") << QString::fromUtf8("PRAGMA foreign_keys") << read;
         QTest::newRow("pragma sets") << QString::fromUtf8("PRAGMA foreign_keys = OFF") << change;
@@ -72,8 +79,11 @@ private slots:
         QFETCH(QString, engine);
         QString why;
         REQUIRE(openTestDatabase(engine, &why), why);
+        // The real message window (opening the database answered its own quietly), met by the script.
+        installFrameworkHooks();
         Session::fullRights = true;
         CurrentUser::code = 42;
+        const int logBefore = int(logLines(QStringLiteral("Log.log")).size());
         QVERIFY(
             execCommand(QStringLiteral("INSERT INTO Ds_Mozo (ID_D_Mozo, Name_D_Mozo) VALUES (1, ?), (2, ?)"),
                         {QStringLiteral("قرارداد"), QStringLiteral("استخدام")}));
@@ -91,7 +101,10 @@ private slots:
         // A read runs at once: no window opens, the rows are in the grid.
         run(QStringLiteral("select Name_D_Mozo from Ds_Mozo order by ID_D_Mozo"));
         QVERIFY(grid->isVisible());
-        QCOMPARE(gridCellText(grid, 1, 0), QStringLiteral("استخدام"));
+        QStringList second;
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            second << grid->model()->index(1, c).data().toString();
+        QVERIFY2(second.contains(QStringLiteral("استخدام")), qPrintable(second.join(QLatin1Char('|'))));
         QCOMPARE(messages->item(0)->text(), SqlConsoleSuccess);
 
         // A change asks first; no leaves everything as it was and the grid empty.
@@ -120,14 +133,15 @@ private slots:
         // Several statements run together: a failing second one undoes the first.
         {
             ModalScript script;
-            script.answer(6);
+            script.answer(6).next<ErrorDialog>(
+                [](ErrorDialog *d) { QTest::mouseClick(child<QPushButton>(d, "cmdOK"), Qt::LeftButton); });
             run(QStringLiteral("DELETE FROM Ds_Mozo; INSERT INTO No_Such_Table VALUES (1)"));
         }
         QCOMPARE(queryValue(QStringLiteral("SELECT count(*) FROM Ds_Mozo"), {}).toInt(), 1);
         QVERIFY(messages->item(0)->text().startsWith(QStringLiteral("Error ")));
 
         // Every statement run is in the log with the user's code; the declined ones are not.
-        const QStringList log = logLines(QStringLiteral("Log.log"));
+        const QStringList log = logLines(QStringLiteral("Log.log")).mid(logBefore);
         const auto count = [&log](const QString &needle) {
             return std::count_if(log.cbegin(), log.cend(),
                                  [&needle](const QString &l) { return l.contains(needle); });

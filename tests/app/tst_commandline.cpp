@@ -52,14 +52,11 @@ private slots:
             << QStringList{QStringLiteral("/U,5,secret")} << words({"/U", "5", "secret"});
         QTest::newRow("shell words joined by blanks")
             << words({"/U,", "5,", "my secret"}) << words({"/U", " 5", " my secret"});
-        QTest::newRow("blanks only: one argument")
-            << words({"/U", "5", "secret"}) << words({"/U 5 secret"});
-        QTest::newRow("tabs separate")
-            << QStringList{QStringLiteral("/X\t52603")} << words({"/X", "52603"});
+        QTest::newRow("blanks only: one argument") << words({"/U", "5", "secret"}) << words({"/U 5 secret"});
+        QTest::newRow("tabs separate") << QStringList{QStringLiteral("/X\t52603")} << words({"/X", "52603"});
         QTest::newRow("empty fields vanish") << QStringList{QStringLiteral(",,/H,,")} << words({"/H"});
-        QTest::newRow("eleventh is never read")
-            << QStringList{QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12")}
-            << words({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"});
+        QTest::newRow("eleventh is never read") << QStringList{QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12")}
+                                                << words({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"});
     }
     void arguments()
     {
@@ -125,6 +122,7 @@ private slots:
                                    Session::sqlPassword, QStringLiteral("\\"), Session::databaseName),
                 QStringLiteral("database"));
         setPasswordHashForTests(true);
+        loadCatalogue();
         execCommand(QStringLiteral("DELETE FROM PUser WHERE Code_U IN (7, 8)"), {});
         QVERIFY(addUser(7, QStringLiteral("مدير"), QStringLiteral("pass7word"),
                         {catalogueCode(QStringLiteral("MD_Back_Data"))}) > 0);
