@@ -6,9 +6,12 @@
 #include "Connection.h"
 #include "DataAccess.h"
 #include "Paths.h"
+#include "RestartTicket.h"
 #include "Rights.h"
 #include "Session.h"
 #include "SettingsFile.h"
+#include "StartupSequence.h"
+#include "StartupUi.h"
 #include "TestData.h"
 #include "TestSupport.h"
 
@@ -33,6 +36,37 @@ QStringList words(std::initializer_list<const char *> texts)
 QString programPath()
 {
     return qEnvironmentVariable("VELOR_TEST_BUILD_DIR") + QStringLiteral("/bin/velor");
+}
+
+// What the switches asked of the windows.
+class RecordingUi : public StartupUi
+{
+public:
+    QStringList asked;
+    bool askServerSettings() override { return false; }
+    bool logIn() override
+    {
+        asked << QStringLiteral("login");
+        return false;
+    }
+    void showMainWindow() override {}
+    void showHelp(const QString &) override { asked << QStringLiteral("help"); }
+    void showRestoreWindow(const QString &databaseName, const QString &file) override
+    {
+        asked << QStringLiteral("restore ") + databaseName + QLatin1Char(' ') + file;
+    }
+};
+
+// Users 7 (backup and restore rights) and 8 (none) in the open database.
+bool addTheUsers()
+{
+    setPasswordHashForTests(true);
+    loadCatalogue();
+    execCommand(QStringLiteral("DELETE FROM PUser WHERE Code_U IN (7, 8)"), {});
+    return addUser(7, QStringLiteral("مدير"), QStringLiteral("pass7word"),
+                   {catalogueCode(QStringLiteral("MD_Back_Data")),
+                    catalogueCode(QStringLiteral("MD_Restore_Data"))}) > 0 &&
+           addUser(8, QStringLiteral("منشي"), QStringLiteral("pass8word"), {}) > 0;
 }
 
 } // namespace
@@ -80,6 +114,115 @@ private slots:
         QFETCH(QStringList, argv);
         QFETCH(bool, windowless);
         QCOMPARE(isWindowlessBackup(argv), windowless);
+    }
+
+    void switches_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QStringList>("argv");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("userCode"); // logged in afterwards; -1: nobody
+        QTest::addColumn<QStringList>("asked");
+        const int cont = int(CommandLineResult::Continue), end = int(CommandLineResult::End),
+                  done = int(CommandLineResult::Done), restore = int(CommandLineResult::RestoreStarted);
+        for (const char *engine : {"sqlite", "psql"}) {
+            const QString e = QString::fromLatin1(engine);
+            QTest::addRow("%s, fast login", engine)
+                << e << words({"/U,7,pass7word"}) << cont << 7 << QStringList();
+            QTest::addRow("%s, blanks: no switch", engine)
+                << e << words({"/U", "7", "pass7word"}) << cont << -1 << QStringList();
+            QTest::addRow("%s, wrong password ends", engine)
+                << e << words({"/u,7,wrong"}) << end << -1 << QStringList();
+            QTest::addRow("%s, code not a number ends", engine)
+                << e << words({"/U,x7,pass7word"}) << end << -1 << QStringList();
+            QTest::addRow("%s, help before all", engine)
+                << e << words({"/h,/U,7,pass7word"}) << done << -1 << words({"help"});
+            QTest::addRow("%s, wrong maintenance code", engine)
+                << e << words({"/X,11111"}) << cont << -1 << QStringList();
+            QTest::addRow("%s, maintenance mode", engine)
+                << e << words({"-x, 52603"}) << cont << 1 << QStringList();
+            QTest::addRow("%s, restore asks a login", engine)
+                << e << words({"/R,E_Tamsik,/b/x.BAK"}) << end << -1 << words({"login"});
+            QTest::addRow("%s, restore in maintenance mode", engine)
+                << e << words({"/X,52603,/R, E_Tamsik , /b/x.BAK"}) << restore << 1
+                << words({"restore E_Tamsik /b/x.BAK"});
+            QTest::addRow("%s, restore by a user with the right", engine)
+                << e << words({"/U,7,pass7word,/R,E_Tamsik,/b/x.BAK"}) << restore << 7
+                << words({"restore E_Tamsik /b/x.BAK"});
+            QTest::addRow("%s, restore refused without the right", engine)
+                << e << words({"/U,8,pass8word,/R,E_Tamsik,/b/x.BAK"}) << end << 8 << QStringList();
+        }
+    }
+    void switches()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QStringList, argv);
+        QFETCH(int, result);
+        QFETCH(int, userCode);
+        QFETCH(QStringList, asked);
+        QString why;
+        REQUIRE(openTestDatabase(engine, &why), why);
+        MessageRecorder quiet;
+        QVERIFY(addTheUsers());
+        resetCurrentUser();
+        Session::fullRights = false;
+        RecordingUi ui;
+        QCOMPARE(int(handleCommandLine(argv, ui)), result);
+        QCOMPARE(ui.asked, asked);
+        QCOMPARE(CurrentUser::loggedIn ? int(CurrentUser::code) : -1, userCode);
+        QCOMPARE(Session::fullRights, userCode == 1);
+        dropTestDatabase();
+    }
+
+    // After a restore the program starts again as the same user, with no password anywhere:
+    // a single-use ticket whose secret travels in the environment.
+    void restartTicket_data() { addEngineRows(); }
+    void restartTicket()
+    {
+        QFETCH(QString, engine);
+        QString why;
+        REQUIRE(openTestDatabase(engine, &why), why);
+        MessageRecorder quiet;
+        QVERIFY(addTheUsers());
+        resetCurrentUser();
+        QVERIFY(loadUser(7));
+        const QString secret = writeRestartTicket();
+        QVERIFY(!secret.isEmpty());
+        resetCurrentUser();
+
+        // A wrong secret logs nobody in, and spends the ticket.
+        qputenv(RestartTicketVariable, "0123");
+        QVERIFY(!resumeFromRestartTicket());
+        QVERIFY(!CurrentUser::loggedIn);
+        qputenv(RestartTicketVariable, secret.toLatin1());
+        QVERIFY(!resumeFromRestartTicket());
+        QVERIFY(loadUser(7));
+        const QString good = writeRestartTicket();
+        resetCurrentUser();
+        qputenv(RestartTicketVariable, good.toLatin1());
+        QVERIFY(resumeFromRestartTicket());
+        QCOMPARE(CurrentUser::code, 7);
+        QVERIFY(qEnvironmentVariableIsEmpty(RestartTicketVariable));
+        // Once only.
+        resetCurrentUser();
+        qputenv(RestartTicketVariable, good.toLatin1());
+        QVERIFY(!resumeFromRestartTicket());
+        QVERIFY(!CurrentUser::loggedIn);
+
+        // The maintenance mode comes back as the maintenance mode.
+        Session::fullRights = true;
+        CurrentUser::loggedIn = true;
+        CurrentUser::id = -1;
+        CurrentUser::code = 1;
+        const QString maintenance = writeRestartTicket();
+        resetCurrentUser();
+        Session::fullRights = false;
+        qputenv(RestartTicketVariable, maintenance.toLatin1());
+        QVERIFY(resumeFromRestartTicket());
+        QVERIFY(Session::fullRights);
+        Session::fullRights = false;
+        resetCurrentUser();
+        dropTestDatabase();
     }
 
     void helpListsEverySwitch()
