@@ -59,17 +59,12 @@ int main(int argc, char *argv[])
     first.startBackup(file);
     first.waitForFinished();
     if (what == QLatin1String("backup")) {
+        // The window as it stands a third of the way through a backup.
         auto *job = new BackupJob(currentDatabaseSettings());
         auto *dialog =
             new BackupProgressDialog(job, dir.filePath(QStringLiteral("E_Tamsik_10-07(1405_09_22).BAK")));
-        // Held at a third of the way for the picture.
-        QObject::connect(
-            job, &BackupJob::finished, dialog, [dialog] { dialog->show(); }, Qt::QueuedConnection);
         dialog->show();
-        job->startBackup(dir.filePath(QStringLiteral("second.BAK")));
-        QObject::connect(job, &BackupJob::finished, dialog, [dialog] {
-            dialog->findChild<QWidget *>(QStringLiteral("ProgressBar1"))->setProperty("value", 37);
-        });
+        dialog->findChild<QWidget *>(QStringLiteral("ProgressBar1"))->setProperty("value", 37);
         return app.exec();
     }
     auto *window = new RestoreWindow(currentDatabaseSettings(), file);

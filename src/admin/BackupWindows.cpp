@@ -15,6 +15,7 @@
 #include "UiHooks.h"
 
 #include <QApplication>
+#include <QCalendar>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
@@ -50,6 +51,28 @@ QString askBackupFile(QWidget *parent, bool save, const QString &title, const QS
     const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     setKeyboardLayout(layout);
     return chosen ? dialog.selectedFiles().constFirst() : QString();
+}
+
+// Latin text (a path, a server name) kept left to right inside the right-to-left list.
+QString latin(const QString &text)
+{
+    return QChar(0x2066) + text + QChar(0x2069);
+}
+
+// Now as the Solar Hijri date and the time, in Persian digits.
+QString solarNow()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QCalendar::YearMonthDay d = QCalendar(QCalendar::System::Jalali).partsFromDate(now.date());
+    QString text = QStringLiteral("%1/%2/%3  %4")
+                       .arg(d.year, 4, 10, QLatin1Char('0'))
+                       .arg(d.month, 2, 10, QLatin1Char('0'))
+                       .arg(d.day, 2, 10, QLatin1Char('0'))
+                       .arg(now.time().toString(QStringLiteral("HH:mm:ss")));
+    for (QChar &c : text)
+        if (c.isDigit())
+            c = QChar(0x06F0 + c.digitValue());
+    return text;
 }
 
 QString persianNumber(double value, int decimals)
@@ -200,9 +223,7 @@ RestoreWindow::RestoreWindow(const ConnectionSettings &database, const QString &
     connect(m_restore, &QPushButton::clicked, this, [this] {
         m_restore->setEnabled(false);
         m_cancel->setEnabled(true);
-        addLine(QLocale(QLocale::Persian, QLocale::Iran)
-                    .toString(QDateTime::currentDateTime(), QLocale::ShortFormat) +
-                QStringLiteral("  ") + BackupText::Restoring);
+        addLine(solarNow() + QStringLiteral("  ") + BackupText::Restoring);
         // The list is drawn before the work begins.
         QTimer::singleShot(0, this, &RestoreWindow::startRestore);
     });
@@ -226,8 +247,9 @@ RestoreWindow::RestoreWindow(const ConnectionSettings &database, const QString &
     for (const QString &line :
          {QStringLiteral("Server Name = ") + server, QStringLiteral("DateBase Name = ") + dbName,
           QStringLiteral("Backup File = ") + QDir::toNativeSeparators(m_file)}) {
-        addLine(line);
-        m_list->item(m_list->count() - 1)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        addLine(latin(line));
+        m_list->item(m_list->count() - 1)
+            ->setTextAlignment(Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter);
     }
     installFormKeys(this);
     applySkin(this, Session::skin);
@@ -269,7 +291,7 @@ void RestoreWindow::restoreFinished(bool ok)
         addLine(BackupText::RestoreDone);
         addLine(QString(BackupText::RestoreTime)
                     .replace(QStringLiteral("###"), persianNumber(m_job->restoreSeconds(), 7)));
-        addLine(BackupText::SafetyBackupMade + QDir::toNativeSeparators(m_job->safetyBackupFile()));
+        addLine(BackupText::SafetyBackupMade + latin(QDir::toNativeSeparators(m_job->safetyBackupFile())));
         m_restore->setEnabled(false);
     } else {
         addLine(m_job->wasCancelled() ? BackupText::Cancelled : BackupText::RestoreFailed);

@@ -26,6 +26,7 @@
 #include <QSqlQueryModel>
 #include <QStackedLayout>
 #include <QStyle>
+#include <QHeaderView>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -54,6 +55,7 @@ SqlConsole::SqlConsole(QWidget *parent) : QDialog(parent)
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("MSH"));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
     m_messages = new QListWidget(this);
     m_messages->setObjectName(QStringLiteral("ListError"));
     m_results = new QStackedLayout;

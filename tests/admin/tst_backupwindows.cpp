@@ -85,7 +85,7 @@ private slots:
         QVERIFY(showActive(&window));
         auto *list = child<QListWidget>(&window, "List1");
         QCOMPARE(list->count(), 3);
-        QVERIFY(list->item(2)->text().endsWith(QDir::toNativeSeparators(file)));
+        QVERIFY(list->item(2)->text().contains(QDir::toNativeSeparators(file)));
         clickButton(&window, "cmdRestore");
         QTRY_VERIFY_WITH_TIMEOUT(!window.job()->isRunning() && list->count() > 4, 60000);
         QVERIFY2(window.job()->succeeded(), qPrintable(window.job()->failureDetail()));
