@@ -128,19 +128,22 @@ int main(int argc, char *argv[])
                                                        QStringLiteral(".restore '%1'").arg(raw)});
         });
     }
+    double restoreOnly = 0;
     const double restore = timed([&] {
         BackupJob job(settings());
         job.setConnectionsToRelease({MainConnectionName});
         job.setSafetyBackupPath(dir.filePath(QStringLiteral("safety.Back")));
         job.startRestore(ours);
-        return job.waitForFinished();
+        const bool ok = job.waitForFinished();
+        restoreOnly = job.restoreSeconds();
+        return ok;
     });
     std::printf("%s, %lld MB of rows, backup file %.0f MB\n", qPrintable(engine), megabytes,
                 QFileInfo(ours).size() / 1048576.0);
     std::printf("backup:  ours %.2f s, raw tool %.2f s, ratio %.2f\n", backup, rawBackup, backup / rawBackup);
     std::printf("restore: ours %.2f s (safety backup included), raw tool %.2f s\n", restore, rawRestore);
-    std::printf("restore without its safety backup: %.2f s, ratio %.2f\n", restore - backup,
-                (restore - backup) / rawRestore);
+    std::printf("restore after its safety backup (restored beside, swapped): %.2f s, ratio %.2f\n", restoreOnly,
+                restoreOnly / rawRestore);
     dropTestDatabase();
     return 0;
 }

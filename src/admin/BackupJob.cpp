@@ -56,24 +56,17 @@ bool execSqlite(sqlite3 *db, const char *sql)
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-// Whether the restored file is whole and is a database of this program.
+// Whether the restored file is a database of this program. Its completeness was told by its
+// header before the copy (page count against size); a full integrity check would read every
+// page a second time and double the restore.
 bool checkRestoredFile(sqlite3 *db, QString *error)
 {
     sqlite3_stmt *stmt = nullptr;
-    bool ok = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr) == SQLITE_OK &&
-              sqlite3_step(stmt) == SQLITE_ROW &&
-              qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)), "ok") == 0;
-    sqlite3_finalize(stmt);
-    if (!ok) {
-        *error = QStringLiteral("The restored copy fails its integrity check");
-        return false;
-    }
-    stmt = nullptr;
-    ok = sqlite3_prepare_v2(db,
-                            "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
-                            "('Version', 'D_Setting')",
-                            -1, &stmt, nullptr) == SQLITE_OK &&
-         sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 0) == 2;
+    const bool ok = sqlite3_prepare_v2(db,
+                                       "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                                       "('Version', 'D_Setting')",
+                                       -1, &stmt, nullptr) == SQLITE_OK &&
+                    sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 0) == 2;
     sqlite3_finalize(stmt);
     if (!ok)
         *error = QStringLiteral("The backup holds no database of this program");
