@@ -1,6 +1,7 @@
 #include "CommandOpener.h"
 
 #include "AdminForms.h"
+#include "BackupWindows.h"
 #include "FormFramework.h"
 #include "InputLanguage.h"
 #include "LetterForm.h"
@@ -9,6 +10,7 @@
 #include "ReadyDescriptionsForm.h"
 #include "Rights.h"
 #include "Session.h"
+#include "SqlConsole.h"
 #include "UiHooks.h"
 
 #include <QWidget>
@@ -72,10 +74,11 @@ void openCommand(const QString &name)
     } else if (name == QLatin1String("frmSubsystem")) {
         // Only its own menu item opens it, and only on the server machine.
     } else if (name == QLatin1String("frmSQL")) {
-        // Statements are Latin text.
-        setKeyboardLayout(2);
-        notYetAvailable(name);
-        setKeyboardLayout(1);
+        openSqlConsole(owner());
+    } else if (name == QLatin1String("MD_Back_Data")) {
+        runBackupCommand(owner());
+    } else if (name == QLatin1String("MD_Restore_Data")) {
+        runRestoreCommand(owner());
     } else {
         notYetAvailable(name);
     }
