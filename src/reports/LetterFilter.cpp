@@ -75,16 +75,21 @@ LetterKindInfo incomingInfo()
                 QStringLiteral("Code_Vr"), QStringLiteral("Num_Vr"), 1),
         codeRow(QStringLiteral("فرستنده"), t + QStringLiteral("ID_D_Sazman"), QStringLiteral("Ds_Sazman"),
                 QStringLiteral("ID_D_Sazman"), QStringLiteral("Name_D_Sazman"), 3),
-        lookupRow(QStringLiteral("فرستنده/نوع"), QStringLiteral("Ds_Sazman.ID_D_ZNoe"), QStringLiteral("ZNoe")),
-        lookupRow(QStringLiteral("فرستنده/گروه"), QStringLiteral("Ds_Sazman.ID_D_Groh"), QStringLiteral("Groh")),
+        lookupRow(QStringLiteral("فرستنده/نوع"), QStringLiteral("Ds_Sazman.ID_D_ZNoe"),
+                  QStringLiteral("ZNoe")),
+        lookupRow(QStringLiteral("فرستنده/گروه"), QStringLiteral("Ds_Sazman.ID_D_Groh"),
+                  QStringLiteral("Groh")),
         lookupRow(QStringLiteral("شيوه دريافت"), t + QStringLiteral("ID_D_Shive"), QStringLiteral("Shive")),
         lookupRow(QStringLiteral("نوع نامه"), t + QStringLiteral("ID_D_Noe"), QStringLiteral("Noe")),
-        lookupRow(QStringLiteral("طبقه بندي"), t + QStringLiteral("ID_D_Mahramane"), QStringLiteral("Mahramane")),
+        lookupRow(QStringLiteral("طبقه بندي"), t + QStringLiteral("ID_D_Mahramane"),
+                  QStringLiteral("Mahramane")),
         lookupRow(QStringLiteral("ارجحيت"), t + QStringLiteral("ID_D_Fori"), QStringLiteral("Fori")),
-        lookupRow(QStringLiteral("پرونده "), t + QStringLiteral("ID_D_Parvandeh"), QStringLiteral("Parvandeh")),
+        lookupRow(QStringLiteral("پرونده "), t + QStringLiteral("ID_D_Parvandeh"),
+                  QStringLiteral("Parvandeh")),
         lookupRow(QStringLiteral("موضوع نامه"), t + QStringLiteral("ID_D_Mozo"), QStringLiteral("Mozo")),
         lookupRow(QStringLiteral("مخاطب نامه"), t + QStringLiteral("ID_D_Vahed"), QStringLiteral("Vahed")),
-        lookupRow(QStringLiteral("محل فيزيكي نامه"), t + QStringLiteral("ID_D_Poshe"), QStringLiteral("Poshe")),
+        lookupRow(QStringLiteral("محل فيزيكي نامه"), t + QStringLiteral("ID_D_Poshe"),
+                  QStringLiteral("Poshe")),
         fromSetting(lookupRow(QString(), t + QStringLiteral("ID_D_VX1"), QStringLiteral("VX1")),
                     QStringLiteral("DID_D_VX1")),
         plainRow(QStringLiteral("تاريخ نامه"), FilterRowKind::Date, t + QStringLiteral("Date_N_Vr")),
@@ -101,19 +106,22 @@ LetterKindInfo incomingInfo()
         {QStringLiteral("كد نامه"), QStringLiteral("Code_Vr"), t + QStringLiteral("Code_Vr")},
         {QStringLiteral("شماره نامه"), QStringLiteral("Num_N_Vr"), byName(t + QStringLiteral("Num_N_Vr"))},
         {QStringLiteral("تاريخ نامه"), QStringLiteral("Date_N_Vr"), t + QStringLiteral("Date_N_Vr")},
-        {QStringLiteral("فرستنده"), QStringLiteral("Name_D_Sazman"), byName(QStringLiteral("Ds_Sazman.Name_D_Sazman"))},
+        {QStringLiteral("فرستنده"), QStringLiteral("Name_D_Sazman"),
+         byName(QStringLiteral("Ds_Sazman.Name_D_Sazman"))},
         {QStringLiteral("شماره دفتري"), QStringLiteral("Num_Vr"), byName(t + QStringLiteral("Num_Vr"))},
         {QStringLiteral("تاريخ دريافت"), QStringLiteral("Date_Vr"), t + QStringLiteral("Date_Vr")},
         {QStringLiteral("پرونده"), QStringLiteral("Name_D_Parvandeh"),
          byName(QStringLiteral("Ds_Parvandeh.Name_D_Parvandeh"))},
-        {QStringLiteral("موضوع نامه"), QStringLiteral("Name_D_Mozo"), byName(QStringLiteral("Ds_Mozo.Name_D_Mozo"))},
-        {QStringLiteral("مخاطب نامه"), QStringLiteral("Name_D_Vahed"), byName(QStringLiteral("Ds_Vahed.Name_D_Vahed"))},
+        {QStringLiteral("موضوع نامه"), QStringLiteral("Name_D_Mozo"),
+         byName(QStringLiteral("Ds_Mozo.Name_D_Mozo"))},
+        {QStringLiteral("مخاطب نامه"), QStringLiteral("Name_D_Vahed"),
+         byName(QStringLiteral("Ds_Vahed.Name_D_Vahed"))},
         {QStringLiteral("محل فيزيكي نامه"), QStringLiteral("Name_D_Poshe"),
          byName(QStringLiteral("Ds_Poshe.Name_D_Poshe"))},
     };
-    k.lookupWords = {QStringLiteral("Shive"), QStringLiteral("Noe"),   QStringLiteral("Mahramane"),
+    k.lookupWords = {QStringLiteral("Shive"), QStringLiteral("Noe"),       QStringLiteral("Mahramane"),
                      QStringLiteral("Fori"),  QStringLiteral("Parvandeh"), QStringLiteral("Mozo"),
-                     QStringLiteral("Vahed"), QStringLiteral("Poshe"), QStringLiteral("VX1")};
+                     QStringLiteral("Vahed"), QStringLiteral("Poshe"),     QStringLiteral("VX1")};
     return k;
 }
 
@@ -132,16 +140,21 @@ LetterKindInfo outgoingInfo()
                 QStringLiteral("Code_Sr"), QStringLiteral("Num_Sr"), 2),
         codeRow(QStringLiteral("گيرنده"), t + QStringLiteral("ID_D_Sazman"), QStringLiteral("Ds_Sazman"),
                 QStringLiteral("ID_D_Sazman"), QStringLiteral("Name_D_Sazman"), 3),
-        lookupRow(QStringLiteral("گيرنده/نوع"), QStringLiteral("Ds_Sazman.ID_D_ZNoe"), QStringLiteral("ZNoe")),
-        lookupRow(QStringLiteral("گيرنده/گروه"), QStringLiteral("Ds_Sazman.ID_D_Groh"), QStringLiteral("Groh")),
+        lookupRow(QStringLiteral("گيرنده/نوع"), QStringLiteral("Ds_Sazman.ID_D_ZNoe"),
+                  QStringLiteral("ZNoe")),
+        lookupRow(QStringLiteral("گيرنده/گروه"), QStringLiteral("Ds_Sazman.ID_D_Groh"),
+                  QStringLiteral("Groh")),
         lookupRow(QStringLiteral("شيوه ارسال"), t + QStringLiteral("ID_D_Shive"), QStringLiteral("Shive")),
         lookupRow(QStringLiteral("نوع نامه"), t + QStringLiteral("ID_D_Noe"), QStringLiteral("Noe")),
-        lookupRow(QStringLiteral("طبقه بندي"), t + QStringLiteral("ID_D_Mahramane"), QStringLiteral("Mahramane")),
+        lookupRow(QStringLiteral("طبقه بندي"), t + QStringLiteral("ID_D_Mahramane"),
+                  QStringLiteral("Mahramane")),
         lookupRow(QStringLiteral("ارجحيت"), t + QStringLiteral("ID_D_Fori"), QStringLiteral("Fori")),
-        lookupRow(QStringLiteral("پرونده "), t + QStringLiteral("ID_D_Parvandeh"), QStringLiteral("Parvandeh")),
+        lookupRow(QStringLiteral("پرونده "), t + QStringLiteral("ID_D_Parvandeh"),
+                  QStringLiteral("Parvandeh")),
         lookupRow(QStringLiteral("موضوع نامه"), t + QStringLiteral("ID_D_Mozo"), QStringLiteral("Mozo")),
         lookupRow(QStringLiteral("فرستنده"), t + QStringLiteral("ID_D_Vahed"), QStringLiteral("Vahed")),
-        lookupRow(QStringLiteral("محل فيزيكي نامه"), t + QStringLiteral("ID_D_Poshe"), QStringLiteral("Poshe")),
+        lookupRow(QStringLiteral("محل فيزيكي نامه"), t + QStringLiteral("ID_D_Poshe"),
+                  QStringLiteral("Poshe")),
         lookupRow(QStringLiteral("اقدام كننده"), t + QStringLiteral("ID_D_Eghdam"), QStringLiteral("Eghdam")),
         lookupRow(QStringLiteral("امضا كننده"), t + QStringLiteral("ID_D_Emza"), QStringLiteral("Emza")),
         lookupRow(QStringLiteral("پاراف كننده"), t + QStringLiteral("ID_D_Paraf"), QStringLiteral("Paraf")),
@@ -159,24 +172,28 @@ LetterKindInfo outgoingInfo()
         {QStringLiteral("كد نامه"), QStringLiteral("Code_Sr"), t + QStringLiteral("Code_Sr")},
         {QStringLiteral("شماره دفتري"), QStringLiteral("Num_Sr"), byName(t + QStringLiteral("Num_Sr"))},
         {QStringLiteral("تاريخ نامه"), QStringLiteral("Date_Sr"), t + QStringLiteral("Date_Sr")},
-        {QStringLiteral("نام گيرنده"), QStringLiteral("Name_D_Sazman"), byName(QStringLiteral("Ds_Sazman.Name_D_Sazman"))},
+        {QStringLiteral("نام گيرنده"), QStringLiteral("Name_D_Sazman"),
+         byName(QStringLiteral("Ds_Sazman.Name_D_Sazman"))},
         {QStringLiteral("رونوشت"), QStringLiteral("Ronevesht"), byName(t + QStringLiteral("Ronevesht"))},
         {QStringLiteral("پرونده"), QStringLiteral("Name_D_Parvandeh"),
          byName(QStringLiteral("Ds_Parvandeh.Name_D_Parvandeh"))},
-        {QStringLiteral("موضوع نامه"), QStringLiteral("Name_D_Mozo"), byName(QStringLiteral("Ds_Mozo.Name_D_Mozo"))},
-        {QStringLiteral("فرستنده"), QStringLiteral("Name_D_Vahed"), byName(QStringLiteral("Ds_Vahed.Name_D_Vahed"))},
+        {QStringLiteral("موضوع نامه"), QStringLiteral("Name_D_Mozo"),
+         byName(QStringLiteral("Ds_Mozo.Name_D_Mozo"))},
+        {QStringLiteral("فرستنده"), QStringLiteral("Name_D_Vahed"),
+         byName(QStringLiteral("Ds_Vahed.Name_D_Vahed"))},
         {QStringLiteral("محل فيزيكي نامه"), QStringLiteral("Name_D_Poshe"),
          byName(QStringLiteral("Ds_Poshe.Name_D_Poshe"))},
         {QStringLiteral("اقدام كننده"), QStringLiteral("Name_D_Eghdam"),
          byName(QStringLiteral("Ds_Eghdam.Name_D_Eghdam"))},
-        {QStringLiteral("امضاء كننده"), QStringLiteral("Name_D_Emza"), byName(QStringLiteral("Ds_Emza.Name_D_Emza"))},
+        {QStringLiteral("امضاء كننده"), QStringLiteral("Name_D_Emza"),
+         byName(QStringLiteral("Ds_Emza.Name_D_Emza"))},
         {QStringLiteral("پاراف كننده"), QStringLiteral("Name_D_Paraf"),
          byName(QStringLiteral("Ds_Paraf.Name_D_Paraf"))},
     };
-    k.lookupWords = {QStringLiteral("Shive"),     QStringLiteral("Noe"),   QStringLiteral("Mahramane"),
-                     QStringLiteral("Fori"),      QStringLiteral("Parvandeh"), QStringLiteral("Mozo"),
-                     QStringLiteral("Vahed"),     QStringLiteral("Poshe"), QStringLiteral("Eghdam"),
-                     QStringLiteral("Emza"),      QStringLiteral("Paraf"), QStringLiteral("SX1")};
+    k.lookupWords = {QStringLiteral("Shive"), QStringLiteral("Noe"),       QStringLiteral("Mahramane"),
+                     QStringLiteral("Fori"),  QStringLiteral("Parvandeh"), QStringLiteral("Mozo"),
+                     QStringLiteral("Vahed"), QStringLiteral("Poshe"),     QStringLiteral("Eghdam"),
+                     QStringLiteral("Emza"),  QStringLiteral("Paraf"),     QStringLiteral("SX1")};
     return k;
 }
 
@@ -274,7 +291,8 @@ bool buildLetterFilter(int kind, const QList<FilterRowInput> &inputs, int archiv
                     return refuse(i, QStringLiteral("در رديف «%1» فقط عدد بنويسيد").arg(name));
             }
             if (bounds[0] > bounds[1])
-                return refuse(i, QStringLiteral("در رديف «%1» مقدار «از» بزرگتر از مقدار «تا» است").arg(name));
+                return refuse(i,
+                              QStringLiteral("در رديف «%1» مقدار «از» بزرگتر از مقدار «تا» است").arg(name));
             c.from = bounds[0];
             c.to = bounds[1];
             break;
@@ -295,7 +313,8 @@ bool buildLetterFilter(int kind, const QList<FilterRowInput> &inputs, int archiv
             const QString from = foldedBound(in.from);
             const QString to = foldedBound(in.to);
             if (from > to)
-                return refuse(i, QStringLiteral("در رديف «%1» مقدار «از» بزرگتر از مقدار «تا» است").arg(name));
+                return refuse(i,
+                              QStringLiteral("در رديف «%1» مقدار «از» بزرگتر از مقدار «تا» است").arg(name));
             c.from = from;
             c.to = to;
             break;
@@ -339,7 +358,8 @@ bool literalWhereText(const SqlContext &ctx, const LetterFilter &filter, QString
             const qint64 a = c.from.toString().toLongLong(&okFrom);
             const qint64 b = c.to.toString().toLongLong(&okTo);
             if (!okFrom || !okTo) {
-                *error = QStringLiteral("مقدار «%1» عدد نيست").arg(okFrom ? c.to.toString() : c.from.toString());
+                *error =
+                    QStringLiteral("مقدار «%1» عدد نيست").arg(okFrom ? c.to.toString() : c.from.toString());
                 return false;
             }
             from = QString::number(a);
@@ -373,8 +393,8 @@ bool createSmsView(const SqlContext &ctx, const LetterFilter &filter, int workst
     static const QString procedure = QStringLiteral("S_Data");
     QString where, error;
     if (workstation < 1 || !literalWhereText(ctx, filter, &where, &error)) {
-        reportFailure(nullptr, QStringLiteral("0"), error.isEmpty() ? QStringLiteral("شماره ايستگاه درست نيست") : error,
-                      procedure);
+        reportFailure(nullptr, QStringLiteral("0"),
+                      error.isEmpty() ? QStringLiteral("شماره ايستگاه درست نيست") : error, procedure);
         return false;
     }
     const QString view = QStringLiteral("V_tmp_SMS_%1").arg(workstation);

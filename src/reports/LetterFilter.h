@@ -19,11 +19,11 @@ enum class FilterRowKind {
 
 struct FilterRow
 {
-    QString caption;      // empty: taken from the settings row (settingColumn)
+    QString caption;       // empty: taken from the settings row (settingColumn)
     QString settingColumn; // D_Setting column that names this row
     FilterRowKind kind = FilterRowKind::Lookup;
-    QString column;       // qualified: D_Varede.Code_Vr, Ds_Sazman.ID_D_ZNoe
-    QString lookupTable;  // the field's table (Code and Lookup rows)
+    QString column;      // qualified: D_Varede.Code_Vr, Ds_Sazman.ID_D_ZNoe
+    QString lookupTable; // the field's table (Code and Lookup rows)
     QString lookupKey;
     QString lookupTitle;
     int browserKind = 0; // Code rows: the record browser that lists them
@@ -41,18 +41,18 @@ struct FilterRowInput
 struct SortChoice
 {
     QString caption;
-    QString field;  // the report's field name
+    QString field;      // the report's field name
     QString expression; // ORDER BY expression
 };
 
 struct LetterKindInfo
 {
     int kind = 1;
-    QString formName;     // frm_D_G_Varede
-    QString title;        // the window's title and the report's
-    QString table;        // D_Varede
-    QString keyColumn;    // Code_Vr
-    QString reportName;   // the layout's base name
+    QString formName;   // frm_D_G_Varede
+    QString title;      // the window's title and the report's
+    QString table;      // D_Varede
+    QString keyColumn;  // Code_Vr
+    QString reportName; // the layout's base name
     QList<FilterRow> rows;
     QList<SortChoice> sorts;
     QStringList lookupWords; // Ds_<word> joined for their names, in the row's order

@@ -20,8 +20,8 @@ QString selectList(int kind)
                QStringLiteral("Num_Vr"),  QStringLiteral("Date_Vr"),  QStringLiteral("M_VX1"),
                QStringLiteral("M_VX2")};
     else
-        own = {QStringLiteral("Code_Sr"), QStringLiteral("Num_Sr"), QStringLiteral("Date_Sr"),
-               QStringLiteral("Ronevesht"), QStringLiteral("M_SX1"), QStringLiteral("M_SX2")};
+        own = {QStringLiteral("Code_Sr"),   QStringLiteral("Num_Sr"), QStringLiteral("Date_Sr"),
+               QStringLiteral("Ronevesht"), QStringLiteral("M_SX1"),  QStringLiteral("M_SX2")};
     own << QStringLiteral("Peyro") << QStringLiteral("Atf") << QStringLiteral("Num_Peyvast")
         << QStringLiteral("Matn_Peyvast") << QStringLiteral("BGN");
     QStringList parts;
@@ -94,7 +94,9 @@ const QList<StatisticsGrouping> &statisticsGroupings(int kind)
     auto attachments = [](const QString &t) {
         return QStringLiteral("substr(CAST(%1.Num_Peyvast AS varchar(20)), 1, 4) || ' پيوست'").arg(t);
     };
-    auto year = [](const QString &column) { return QStringLiteral("'سال ' || substr(%1, 1, 4)").arg(column); };
+    auto year = [](const QString &column) {
+        return QStringLiteral("'سال ' || substr(%1, 1, 4)").arg(column);
+    };
     auto month = [](const QString &column) { return QStringLiteral("Get_Mah(%1)").arg(column); };
     auto name = [](const QString &w) { return QStringLiteral("Ds_%1.Name_D_%1").arg(w); };
     static const QList<StatisticsGrouping> in = {
@@ -153,19 +155,23 @@ bool computeStatistics(const SqlContext &ctx, const LetterFilter &filter, int gr
     QVariantList values = {statisticsUnit(), workstation};
     const QString where = filter.whereText(&values);
     const QString insert =
-        QStringLiteral("INSERT INTO Chart (Onvan, Jame, Vahed, ID_Sys) SELECT %1, COUNT(*), CAST(? AS varchar(50)), "
-                       "CAST(? AS integer)%2 WHERE %3.%4 > -1%5 GROUP BY %1 HAVING %1 IS NOT NULL")
+        QStringLiteral(
+            "INSERT INTO Chart (Onvan, Jame, Vahed, ID_Sys) SELECT %1, COUNT(*), CAST(? AS varchar(50)), "
+            "CAST(? AS integer)%2 WHERE %3.%4 > -1%5 GROUP BY %1 HAVING %1 IS NOT NULL")
             .arg(g, letterSourceSql(filter.kind), info.table, info.keyColumn, where);
     {
         Transaction txn(ctx, QStringLiteral("Mdls_SetAdoDataSet"), Transaction::Writing);
-        if (!txn.isActive() || !execCommand(ctx, QStringLiteral("DELETE FROM Chart WHERE ID_Sys = ?"), {workstation})
-            || !execCommand(ctx, insert, values) || !txn.commit())
+        if (!txn.isActive() ||
+            !execCommand(ctx, QStringLiteral("DELETE FROM Chart WHERE ID_Sys = ?"), {workstation}) ||
+            !execCommand(ctx, insert, values) || !txn.commit())
             return false;
     }
     Recordset rs;
-    if (!openRecordset(ctx, rs,
-                       QStringLiteral("SELECT Onvan, Jame FROM Chart WHERE ID_Sys = ? ORDER BY Jame, Onvan COLLATE PERSIAN"),
-                       {workstation}))
+    if (!openRecordset(
+            ctx, rs,
+            QStringLiteral(
+                "SELECT Onvan, Jame FROM Chart WHERE ID_Sys = ? ORDER BY Jame, Onvan COLLATE PERSIAN"),
+            {workstation}))
         return false;
     QList<ChartRow> out;
     for (rs.moveFirst(); !rs.eof(); rs.moveNext())
@@ -177,9 +183,11 @@ bool computeStatistics(const SqlContext &ctx, const LetterFilter &filter, int gr
 bool loadChartRows(const SqlContext &ctx, int workstation, ReportTable *table)
 {
     Recordset rs;
-    if (!openRecordset(ctx, rs,
-                       QStringLiteral("SELECT Onvan, Jame, Vahed FROM Chart WHERE ID_Sys = ? ORDER BY Jame, Onvan COLLATE PERSIAN"),
-                       {workstation}))
+    if (!openRecordset(
+            ctx, rs,
+            QStringLiteral(
+                "SELECT Onvan, Jame, Vahed FROM Chart WHERE ID_Sys = ? ORDER BY Jame, Onvan COLLATE PERSIAN"),
+            {workstation}))
         return false;
     ReportTable out;
     out.fields = {QStringLiteral("Onvan"), QStringLiteral("Jame"), QStringLiteral("Vahed")};

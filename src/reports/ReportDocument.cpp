@@ -2,8 +2,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLocale>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -28,8 +30,8 @@ QString numberText(const QVariant &v)
 
 QString csvField(QString text)
 {
-    if (text.contains(QLatin1Char('"')) || text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('\n'))
-        || text.contains(QLatin1Char('\r')))
+    if (text.contains(QLatin1Char('"')) || text.contains(QLatin1Char(',')) ||
+        text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
         text = QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
     return text;
 }
@@ -49,15 +51,16 @@ QString persianDigits(const QString &text)
     return out;
 }
 
-bool ReportDocument::setUp(const ReportLayout &layout, const ReportTable &table, const ReportFormulas &formulas,
-                           QString *error)
+bool ReportDocument::setUp(const ReportLayout &layout, const ReportTable &table,
+                           const ReportFormulas &formulas, QString *error)
 {
     m_layout = layout;
     m_table = table;
     m_formulas = formulas;
     for (const QString &f : layout.fields())
         if (table.indexOf(f) < 0) {
-            *error = QStringLiteral("فايل گزارش «%1» درست نيست: فيلد «%2» در اين گزارش نيست").arg(layout.file, f);
+            *error =
+                QStringLiteral("فايل گزارش «%1» درست نيست: فيلد «%2» در اين گزارش نيست").arg(layout.file, f);
             return false;
         }
     m_columnField.clear();
@@ -92,7 +95,21 @@ QSizeF ReportDocument::paperSize() const
 
 QFont ReportDocument::font(double size, bool bold) const
 {
-    QFont f = m_layout.fontFamily.isEmpty() ? QGuiApplication::font() : QFont(m_layout.fontFamily);
+    // A family this machine lacks gives way to a Persian one it has, so that no page falls
+    // back to a font without Persian letters.
+    static QHash<QString, QString> chosen;
+    auto it = chosen.find(m_layout.fontFamily);
+    if (it == chosen.end()) {
+        QString family;
+        for (const QString &f : {m_layout.fontFamily, QStringLiteral("Vazirmatn"),
+                                 QStringLiteral("Noto Sans Arabic UI"), QStringLiteral("Noto Sans Arabic")})
+            if (!f.isEmpty() && QFontDatabase::hasFamily(f)) {
+                family = f;
+                break;
+            }
+        it = chosen.insert(m_layout.fontFamily, family);
+    }
+    QFont f = it->isEmpty() ? QGuiApplication::font() : QFont(*it);
     f.setPixelSize(qMax(1, qRound((size > 0 ? size : m_layout.fontSize) * Unit)));
     f.setBold(bold);
     return f;
@@ -177,8 +194,9 @@ void ReportDocument::layOut()
         const int first = i;
         double space = m_contentBottom - footerH - m_contentTop - headerH - (m_pages.isEmpty() ? titleH : 0);
         while (i < m_items.size()) {
-            const double h =
-                m_items[i].kind == ItemKind::Summary ? lineHeight(m_layout.summary[m_items[i].index].size) : m_rowHeight;
+            const double h = m_items[i].kind == ItemKind::Summary
+                                 ? lineHeight(m_layout.summary[m_items[i].index].size)
+                                 : m_rowHeight;
             if (h > space && i > first)
                 break;
             space -= h;
@@ -205,7 +223,8 @@ QString ReportDocument::expand(const QString &text, int page, int firstRow, int 
     out.replace(QStringLiteral("{Pages}"), persianDigits(QString::number(pageCount())));
     out.replace(QStringLiteral("{Count}"), numberText(qMax(0, lastRow - firstRow + 1)));
     if (!m_groupField.isEmpty() && firstRow < rows)
-        out.replace(QStringLiteral("{Value}"), m_table.rows.value(firstRow).value(m_groupField.first()).toString());
+        out.replace(QStringLiteral("{Value}"),
+                    m_table.rows.value(firstRow).value(m_groupField.first()).toString());
     static const QRegularExpression sum(QStringLiteral("\\{Sum:([A-Za-z_][A-Za-z0-9_]*)\\}"));
     QRegularExpressionMatch m;
     while ((m = sum.match(out)).hasMatch())
@@ -254,7 +273,8 @@ void ReportDocument::paintCells(QPainter *painter, double y, const QStringList &
     if (background.isValid())
         painter->fillRect(QRectF(m_contentLeft, y, m_contentWidth, m_rowHeight), background);
     painter->setPen(QPen(QColor(160, 160, 160), 0.5 * Unit));
-    painter->drawLine(QPointF(m_contentLeft, y + m_rowHeight), QPointF(m_contentLeft + m_contentWidth, y + m_rowHeight));
+    painter->drawLine(QPointF(m_contentLeft, y + m_rowHeight),
+                      QPointF(m_contentLeft + m_contentWidth, y + m_rowHeight));
     painter->setPen(Qt::black);
     for (int c = 0; c < texts.size() && c < m_columnX.size(); ++c) {
         const QRectF cell(m_columnX[c] + pad, y, m_columnW[c] - 2 * pad, m_rowHeight);
@@ -271,7 +291,18 @@ void ReportDocument::paintCells(QPainter *painter, double y, const QStringList &
         QTextOption option(m_layout.columns[c].align | Qt::AlignVCenter);
         option.setTextDirection(Qt::RightToLeft);
         option.setWrapMode(QTextOption::NoWrap);
-        painter->drawText(cell, metrics.elidedText(texts[c], Qt::ElideLeft, cell.width()), option);
+        if (bold && metrics.horizontalAdvance(texts[c]) > cell.width()) {
+            // A header is made smaller to fit rather than cut.
+            QFont smaller = f;
+            smaller.setPixelSize(
+                qMax(1, int(f.pixelSize() * cell.width() / metrics.horizontalAdvance(texts[c]))));
+            painter->setFont(smaller);
+            painter->drawText(cell, texts[c], option);
+            painter->setFont(f);
+            continue;
+        }
+        // The end of a long name goes, whichever side it is on.
+        painter->drawText(cell, metrics.elidedText(texts[c], Qt::ElideRight, cell.width()), option);
     }
 }
 
@@ -305,22 +336,25 @@ void ReportDocument::paintPage(QPainter *painter, int page) const
         case ItemKind::GroupHeader:
         case ItemKind::GroupFooter: {
             const LayoutGroup &g = m_layout.groups.first();
-            const QString text = expand(item.kind == ItemKind::GroupHeader ? g.header : g.footer, page, item.index,
-                                        item.last);
+            const QString text =
+                expand(item.kind == ItemKind::GroupHeader ? g.header : g.footer, page, item.index, item.last);
             painter->setFont(font(0, true));
             QTextOption option(Qt::AlignRight | Qt::AlignVCenter);
             option.setTextDirection(Qt::RightToLeft);
             if (item.kind == ItemKind::GroupHeader)
-                painter->fillRect(QRectF(m_contentLeft, y, m_contentWidth, m_rowHeight), QColor(240, 240, 240));
-            painter->drawText(QRectF(m_contentLeft + 2 * Unit, y, m_contentWidth - 4 * Unit, m_rowHeight), text, option);
+                painter->fillRect(QRectF(m_contentLeft, y, m_contentWidth, m_rowHeight),
+                                  QColor(240, 240, 240));
+            painter->drawText(QRectF(m_contentLeft + 2 * Unit, y, m_contentWidth - 4 * Unit, m_rowHeight),
+                              text, option);
             y += m_rowHeight;
             break;
         }
         case ItemKind::Totals: {
             QStringList texts;
             for (int c = 0; c < m_layout.columns.size(); ++c)
-                texts << (m_layout.columns[c].total ? numberText(qRound64(sumOf(m_columnField[c], 0, item.last)))
-                                                     : QString());
+                texts << (m_layout.columns[c].total
+                              ? numberText(qRound64(sumOf(m_columnField[c], 0, item.last)))
+                              : QString());
             if (!texts.isEmpty() && texts.first().isEmpty())
                 texts.first() = m_layout.totalsCaption;
             paintCells(painter, y, texts, true, QColor(235, 235, 235));

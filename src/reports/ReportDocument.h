@@ -69,8 +69,8 @@ private:
     QFont font(double size, bool bold) const;
     double lineHeight(double size) const;
     void paintLines(QPainter *painter, const QList<LayoutLine> &lines, double *y, int page) const;
-    void paintCells(QPainter *painter, double y, const QStringList &texts, bool bold, const QColor &background,
-                    int barRow = -1) const;
+    void paintCells(QPainter *painter, double y, const QStringList &texts, bool bold,
+                    const QColor &background, int barRow = -1) const;
     void layOut();
 
     ReportLayout m_layout;

@@ -55,8 +55,9 @@ ReportFilterForm::ReportFilterForm(int kind, QWidget *parent) : QDialog(parent),
 
     // The extra rows are named by the program's settings.
     QVariant c1, c2, c3;
-    const QString settings = m_kind == 1 ? QStringLiteral("SELECT DM_VX1, DM_VX2, DID_D_VX1 FROM D_Setting WHERE ID_ST = -10")
-                                         : QStringLiteral("SELECT DM_SX1, DM_SX2, DID_D_SX1 FROM D_Setting WHERE ID_ST = -10");
+    const QString settings =
+        m_kind == 1 ? QStringLiteral("SELECT DM_VX1, DM_VX2, DID_D_VX1 FROM D_Setting WHERE ID_ST = -10")
+                    : QStringLiteral("SELECT DM_SX1, DM_SX2, DID_D_SX1 FROM D_Setting WHERE ID_ST = -10");
     c1 = queryRow(settings, {}, nullptr, &c2, &c3);
     const QString prefix = m_kind == 1 ? QStringLiteral("VX") : QStringLiteral("SX");
     auto settingCaption = [&](const QString &column) {
@@ -77,7 +78,8 @@ ReportFilterForm::ReportFilterForm(int kind, QWidget *parent) : QDialog(parent),
     for (int i = 0; i < info.rows.size(); ++i) {
         const FilterRow &row = info.rows[i];
         RowWidgets w;
-        const QString caption = row.settingColumn.isEmpty() ? row.caption.trimmed() : settingCaption(row.settingColumn);
+        const QString caption =
+            row.settingColumn.isEmpty() ? row.caption.trimmed() : settingCaption(row.settingColumn);
         w.box = new QCheckBox(caption, this);
         w.box->setObjectName(QStringLiteral("CheBox_%1").arg(i));
         w.from = makeField(row, &lookupIndex, &codeIndex, &dateIndex, &textIndex);
@@ -118,7 +120,8 @@ ReportFilterForm::ReportFilterForm(int kind, QWidget *parent) : QDialog(parent),
 
     m_archive = new QComboBox(this);
     m_archive->setObjectName(QStringLiteral("Combox_0"));
-    m_archive->addItems({QStringLiteral("0 - همه نامه ها"), QStringLiteral("1 - فعال"), QStringLiteral("2 - بايگاني")});
+    m_archive->addItems(
+        {QStringLiteral("0 - همه نامه ها"), QStringLiteral("1 - فعال"), QStringLiteral("2 - بايگاني")});
     m_sort = new QComboBox(this);
     m_sort->setObjectName(QStringLiteral("Combox_4"));
     for (const SortChoice &s : info.sorts)
@@ -245,7 +248,8 @@ bool ReportFilterForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            key->modifiers() == Qt::NoModifier) {
             for (int i = 0; i < m_rows.size(); ++i) {
                 const RowWidgets &w = m_rows[i];
                 if (watched == w.box) {

@@ -39,7 +39,8 @@ private:
         QList<QWidget *> parts; // everything the box enables
     };
 
-    QWidget *makeField(const FilterRow &row, int *lookupIndex, int *codeIndex, int *dateIndex, int *textIndex);
+    QWidget *makeField(const FilterRow &row, int *lookupIndex, int *codeIndex, int *dateIndex,
+                       int *textIndex);
     static QString fieldText(QWidget *field);
     void setRowEnabled(int row, bool enabled);
     void focusAfterRow(int row);

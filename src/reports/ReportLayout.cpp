@@ -55,7 +55,8 @@ bool readLines(const QJsonObject &bands, const QString &name, QList<LayoutLine> 
             line.size = o.value(QLatin1String("size")).toDouble(0);
             line.bold = o.value(QLatin1String("bold")).toBool(false);
             if (!readAlign(o.value(QLatin1String("align")), Qt::AlignHCenter, &line.align)) {
-                *what = QStringLiteral("جهت «%1» در «%2» شناخته نيست").arg(o.value(QLatin1String("align")).toString(), name);
+                *what = QStringLiteral("جهت «%1» در «%2» شناخته نيست")
+                            .arg(o.value(QLatin1String("align")).toString(), name);
                 return false;
             }
         } else {
@@ -69,8 +70,9 @@ bool readLines(const QJsonObject &bands, const QString &name, QList<LayoutLine> 
 
 bool isFormat(const QString &f)
 {
-    static const QStringList known = {QStringLiteral("text"),  QStringLiteral("number"), QStringLiteral("digits"),
-                                      QStringLiteral("date"),  QStringLiteral("bar"),    QStringLiteral("percent")};
+    static const QStringList known = {QStringLiteral("text"),   QStringLiteral("number"),
+                                      QStringLiteral("digits"), QStringLiteral("date"),
+                                      QStringLiteral("bar"),    QStringLiteral("percent")};
     return known.contains(f);
 }
 
@@ -95,7 +97,8 @@ QStringList ReportLayout::fields() const
 QString layoutPath(const QString &name)
 {
     const QString file = name + QStringLiteral(".rpt");
-    for (const QString &folder : {homeFolder() + QStringLiteral("/My Report"), programFolder() + QStringLiteral("/My Report")})
+    for (const QString &folder :
+         {homeFolder() + QStringLiteral("/My Report"), programFolder() + QStringLiteral("/My Report")})
         if (QFileInfo::exists(folder + QLatin1Char('/') + file))
             return folder + QLatin1Char('/') + file;
     const QString shipped = programFolder() + QStringLiteral("/Report/") + file;
@@ -125,8 +128,10 @@ bool readLayout(const QString &path, ReportLayout *layout, QString *error)
     const QJsonObject page = root.value(QLatin1String("page")).toObject();
     const QString size = page.value(QLatin1String("size")).toString(QStringLiteral("A4"));
     static const QList<std::pair<QString, QPageSize::PageSizeId>> sizes = {
-        {QStringLiteral("A4"), QPageSize::A4}, {QStringLiteral("A5"), QPageSize::A5},
-        {QStringLiteral("A3"), QPageSize::A3}, {QStringLiteral("Letter"), QPageSize::Letter}};
+        {QStringLiteral("A4"), QPageSize::A4},
+        {QStringLiteral("A5"), QPageSize::A5},
+        {QStringLiteral("A3"), QPageSize::A3},
+        {QStringLiteral("Letter"), QPageSize::Letter}};
     bool sized = false;
     for (const auto &[n, id] : sizes)
         if (n.compare(size, Qt::CaseInsensitive) == 0) {
@@ -158,10 +163,10 @@ bool readLayout(const QString &path, ReportLayout *layout, QString *error)
     l.fontSize = qBound(5.0, font.value(QLatin1String("size")).toDouble(9), 30.0);
 
     const QJsonObject bands = root.value(QLatin1String("bands")).toObject();
-    if (!readLines(bands, QStringLiteral("title"), &l.title, &what)
-        || !readLines(bands, QStringLiteral("pageHeader"), &l.pageHeader, &what)
-        || !readLines(bands, QStringLiteral("pageFooter"), &l.pageFooter, &what)
-        || !readLines(bands, QStringLiteral("summary"), &l.summary, &what)) {
+    if (!readLines(bands, QStringLiteral("title"), &l.title, &what) ||
+        !readLines(bands, QStringLiteral("pageHeader"), &l.pageHeader, &what) ||
+        !readLines(bands, QStringLiteral("pageFooter"), &l.pageFooter, &what) ||
+        !readLines(bands, QStringLiteral("summary"), &l.summary, &what)) {
         *error = invalid(path, what);
         return false;
     }

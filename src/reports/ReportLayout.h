@@ -23,7 +23,7 @@ struct LayoutColumn
     QString field;
     double width = 10; // a share of the page's width
     Qt::Alignment align = Qt::AlignRight;
-    QString format; // text, number, digits, date, bar, percent
+    QString format;     // text, number, digits, date, bar, percent
     bool total = false; // summed in group and report totals
 };
 
@@ -31,7 +31,7 @@ struct LayoutGroup
 {
     QString field;
     QString header = QStringLiteral("{Value}"); // {Value}, {Count}
-    QString footer;                               // empty: no footer line
+    QString footer;                             // empty: no footer line
 };
 
 struct ReportLayout

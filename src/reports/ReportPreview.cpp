@@ -58,9 +58,10 @@ ReportPreview::ReportPreview(const ReportDocument &doc, const QString &title, QW
     auto *exit = toolButton(this, "cmdExit", QStringLiteral("خروج"), QStringLiteral("Esc"));
 
     auto *bar = new QHBoxLayout;
-    for (QWidget *w : {static_cast<QWidget *>(first), static_cast<QWidget *>(m_prev), static_cast<QWidget *>(m_pageLabel),
-                       static_cast<QWidget *>(m_next), static_cast<QWidget *>(last), static_cast<QWidget *>(zoomIn),
-                       static_cast<QWidget *>(zoomOut)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(first), static_cast<QWidget *>(m_prev), static_cast<QWidget *>(m_pageLabel),
+          static_cast<QWidget *>(m_next), static_cast<QWidget *>(last), static_cast<QWidget *>(zoomIn),
+          static_cast<QWidget *>(zoomOut)})
         bar->addWidget(w);
     bar->addStretch();
     bar->addWidget(print);

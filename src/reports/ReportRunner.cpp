@@ -12,7 +12,6 @@
 #include <QCoreApplication>
 #include <QPrinter>
 #include <QProgressDialog>
-
 #include <memory>
 
 namespace {
@@ -34,7 +33,8 @@ bool printDocument(const ReportDocument &doc, const QString &title)
     QPrinter &printer = currentPrinter();
     printer.setDocName(title);
     printer.setFullPage(true);
-    printer.setPageLayout(QPageLayout(doc.layout().pageSize, doc.layout().orientation, QMarginsF(0, 0, 0, 0)));
+    printer.setPageLayout(
+        QPageLayout(doc.layout().pageSize, doc.layout().orientation, QMarginsF(0, 0, 0, 0)));
     BusyPointer busy;
     if (!doc.paintAll(&printer)) {
         messageBox(QStringLiteral("چاپ انجام نشد؛ لطفا چاپگر يا محل ذخيره پرونده را بررسي نمائيد"), 1);
@@ -105,8 +105,8 @@ bool runLetterReport(QWidget *caller, const LetterFilter &filter, int sortChoice
                 progress->setWindowModality(Qt::WindowModal);
                 progress->show();
             }
-            progress->setLabelText(QStringLiteral(". . . در حال گزارشگيري (%1 نامه)")
-                                       .arg(persianDigits(QString::number(rows))));
+            progress->setLabelText(
+                QStringLiteral(". . . در حال گزارشگيري (%1 نامه)").arg(persianDigits(QString::number(rows))));
             QCoreApplication::processEvents();
             return !progress->wasCanceled();
         },

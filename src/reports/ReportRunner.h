@@ -12,7 +12,7 @@ class QWidget;
 struct ReportRun
 {
     QString title;
-    QString name;           // the layout's base name
+    QString name;            // the layout's base name
     bool askPrinter = false; // the printer dialog first; cancelling opens nothing
     bool printDirectly = false;
 };
@@ -32,4 +32,3 @@ bool runLetterReport(QWidget *caller, const LetterFilter &filter, int sortChoice
 // The chart reports "Chart" and "ChartP" over this workstation's rows of Chart: the printer
 // dialog first (cancelling opens nothing), then the preview.
 bool runChartReport(QWidget *caller, const QString &title, const QString &name);
-

@@ -52,7 +52,8 @@ QColor barColour(int i)
 
 } // namespace
 
-StatisticsWindow::StatisticsWindow(const LetterFilter &filter, QWidget *parent) : QDialog(parent), m_filter(filter)
+StatisticsWindow::StatisticsWindow(const LetterFilter &filter, QWidget *parent)
+    : QDialog(parent), m_filter(filter)
 {
     setObjectName(QStringLiteral("GfrmChart"));
     setWindowTitle(QStringLiteral("گزارش آماري ") + Session::companyName);
@@ -175,7 +176,8 @@ bool StatisticsWindow::compute(int grouping)
     m_rows = rows;
     redraw();
     const QString caption = statisticsGroupings(m_filter.kind).value(grouping).caption;
-    m_title->setText(QStringLiteral(" گزارش آماري ") + caption + QStringLiteral(" در ") + Session::companyName);
+    m_title->setText(QStringLiteral(" گزارش آماري ") + caption + QStringLiteral(" در ") +
+                     Session::companyName);
     m_lowerTitle->setText(caption);
     m_legendBox->clear();
     m_selected = nullptr;
@@ -189,8 +191,9 @@ void StatisticsWindow::redraw()
         m_chart->removeAxis(axis);
     m_sets.clear();
     m_selected = nullptr;
-    QAbstractBarSeries *series = m_stacked->isChecked() ? static_cast<QAbstractBarSeries *>(new QStackedBarSeries)
-                                                        : static_cast<QAbstractBarSeries *>(new QBarSeries);
+    QAbstractBarSeries *series = m_stacked->isChecked()
+                                     ? static_cast<QAbstractBarSeries *>(new QStackedBarSeries)
+                                     : static_cast<QAbstractBarSeries *>(new QBarSeries);
     const bool threeD = m_threeD->isChecked();
     qint64 top = 0;
     // One set per group, as many as there are rows, in ascending order of the count.

@@ -112,45 +112,47 @@ private slots:
         Rows twoRows = ticked(9, QStringLiteral("1"), QStringLiteral("1"));
         twoRows[13] = {true, QStringLiteral("1402/01/01"), QStringLiteral("1403/12/29")};
         addCases([&](const QString &e) {
-            auto row = [&](const char *name) {
+            auto row = [&](const char *name) -> QTestData & {
                 return QTest::newRow(qPrintable(e + QLatin1Char(' ') + QLatin1String(name))) << e;
             };
             row("no row, all letters") << none << 0 << QList<int>{1, 2, 3, 4, 5} << QString();
-            row("letter codes") << ticked(0, QStringLiteral("2"), QStringLiteral("4")) << 0 << QList<int>{2, 3, 4}
-                                << QString();
-            row("empty from is 0") << ticked(0, QString(), QStringLiteral("2")) << 0 << QList<int>{1, 2} << QString();
-            row("codes in Persian digits") << ticked(0, QStringLiteral("۲"), QStringLiteral("۳")) << 0
-                                           << QList<int>{2, 3} << QString();
+            row("letter codes") << ticked(0, QStringLiteral("2"), QStringLiteral("4")) << 0
+                                << QList<int>{2, 3, 4} << QString();
+            row("empty from is 0") << ticked(0, QString(), QStringLiteral("2")) << 0 << QList<int>{1, 2}
+                                   << QString();
+            row("codes in Persian digits")
+                << ticked(0, QStringLiteral("۲"), QStringLiteral("۳")) << 0 << QList<int>{2, 3} << QString();
             row("codes reversed") << ticked(0, QStringLiteral("4"), QStringLiteral("2")) << 0 << QList<int>{}
                                   << QStringLiteral("«كد نامه» مقدار «از» بزرگتر");
-            row("senders") << ticked(1, QStringLiteral("2"), QStringLiteral("3")) << 0 << QList<int>{2, 3} << QString();
-            row("sender kind, the correspondent's column") << ticked(2, QStringLiteral("2"), QStringLiteral("2")) << 0
-                                                           << QList<int>{2} << QString();
+            row("senders") << ticked(1, QStringLiteral("2"), QStringLiteral("3")) << 0 << QList<int>{2, 3}
+                           << QString();
+            row("sender kind, the correspondent's column")
+                << ticked(2, QStringLiteral("2"), QStringLiteral("2")) << 0 << QList<int>{2} << QString();
             row("sender group") << ticked(3, QStringLiteral("2"), QStringLiteral("2")) << 0 << QList<int>{3}
                                 << QString();
             row("subject") << ticked(9, QStringLiteral("2"), QStringLiteral("2")) << 0 << QList<int>{2, 4}
                            << QString();
             row("letter dates") << ticked(13, QStringLiteral("1403/01/01"), QStringLiteral("1403/12/29")) << 0
                                 << QList<int>{3, 4} << QString();
-            row("received dates") << ticked(14, QStringLiteral("1402/05/02"), QStringLiteral("1403/01/11")) << 0
-                                  << QList<int>{2, 3} << QString();
-            row("dates reversed") << ticked(13, QStringLiteral("1403/01/01"), QStringLiteral("1402/01/01")) << 0
-                                  << QList<int>{} << QStringLiteral("تاريخ «از» بعد از تاريخ «تا»");
+            row("received dates") << ticked(14, QStringLiteral("1402/05/02"), QStringLiteral("1403/01/11"))
+                                  << 0 << QList<int>{2, 3} << QString();
+            row("dates reversed") << ticked(13, QStringLiteral("1403/01/01"), QStringLiteral("1402/01/01"))
+                                  << 0 << QList<int>{} << QStringLiteral("تاريخ «از» بعد از تاريخ «تا»");
             row("no such day") << ticked(13, QStringLiteral("1403/02/40"), QStringLiteral("1403/12/29")) << 0
                                << QList<int>{} << QStringLiteral("تاريخ «1403/02/40»");
             row("letter numbers as text") << ticked(15, QStringLiteral("20"), QStringLiteral("40")) << 0
                                           << QList<int>{2, 3, 4} << QString();
             row("Persian digits find Persian and Latin")
                 << ticked(15, QStringLiteral("۳۰"), QStringLiteral("30")) << 0 << QList<int>{3} << QString();
-            row("text reversed") << ticked(16, QStringLiteral("103"), QStringLiteral("101")) << 0 << QList<int>{}
-                                 << QStringLiteral("«شماره دفتري»");
-            row("a quote is a character") << ticked(18, QStringLiteral("O'Brien"), QStringLiteral("o'brien")) << 0
-                                          << QList<int>{2} << QString();
+            row("text reversed") << ticked(16, QStringLiteral("103"), QStringLiteral("101")) << 0
+                                 << QList<int>{} << QStringLiteral("«شماره دفتري»");
+            row("a quote is a character") << ticked(18, QStringLiteral("O'Brien"), QStringLiteral("o'brien"))
+                                          << 0 << QList<int>{2} << QString();
             row("a quote that would end the text")
-                << ticked(18, QStringLiteral("' OR '1'='1"), QStringLiteral("' OR '1'='1")) << 0 << QList<int>{}
-                << QString();
-            row("attachments") << ticked(17, QStringLiteral("1"), QStringLiteral("5")) << 0 << QList<int>{2, 3, 4}
-                               << QString();
+                << ticked(18, QStringLiteral("' OR '1'='1"), QStringLiteral("' OR '1'='1")) << 0
+                << QList<int>{} << QString();
+            row("attachments") << ticked(17, QStringLiteral("1"), QStringLiteral("5")) << 0
+                               << QList<int>{2, 3, 4} << QString();
             row("attachments not a number") << ticked(17, QStringLiteral("x"), QStringLiteral("5")) << 0
                                             << QList<int>{} << QStringLiteral("فقط عدد");
             row("archived") << none << 2 << QList<int>{3, 5} << QString();
@@ -193,9 +195,12 @@ private slots:
         QTest::addColumn<int>("sort");
         QTest::addColumn<QList<int>>("expected");
         addCases([&](const QString &e) {
-            QTest::newRow(qPrintable(e + QStringLiteral(" sender in Persian order"))) << e << 3 << QList<int>{2, 3, 4, 1, 5};
-            QTest::newRow(qPrintable(e + QStringLiteral(" subject, then code"))) << e << 7 << QList<int>{2, 4, 1, 3, 5};
-            QTest::newRow(qPrintable(e + QStringLiteral(" letter date"))) << e << 2 << QList<int>{1, 2, 3, 4, 5};
+            QTest::newRow(qPrintable(e + QStringLiteral(" sender in Persian order")))
+                << e << 3 << QList<int>{2, 3, 4, 1, 5};
+            QTest::newRow(qPrintable(e + QStringLiteral(" subject, then code")))
+                << e << 7 << QList<int>{2, 4, 1, 3, 5};
+            QTest::newRow(qPrintable(e + QStringLiteral(" letter date")))
+                << e << 2 << QList<int>{1, 2, 3, 4, 5};
         });
     }
     void sortByName()
@@ -210,8 +215,11 @@ private slots:
         QVERIFY(loadLetterRows(SqlContext::main(), filter, sort, &table));
         QCOMPARE(codes(table), expected);
         // Each row carries the names of its lookups.
-        QCOMPARE(table.rows[0][table.indexOf(QStringLiteral("Name_D_Sazman"))].toString(), QStringLiteral("اداره آب"));
-        QCOMPARE(table.rows[0][table.indexOf(QStringLiteral("Name_D_ZNoe"))].toString(), QStringLiteral("خصوصي"));
+        const QVariantList &second = table.rows[codes(table).indexOf(2)];
+        QCOMPARE(second[table.indexOf(QStringLiteral("Name_D_Sazman"))].toString(),
+                 QStringLiteral("اداره آب"));
+        QCOMPARE(second[table.indexOf(QStringLiteral("Name_D_ZNoe"))].toString(), QStringLiteral("خصوصي"));
+        QCOMPARE(second[table.indexOf(QStringLiteral("Name_D_Mozo"))].toString(), QStringLiteral("اداري"));
     }
 
     void statistics_data()
@@ -220,23 +228,28 @@ private slots:
         QTest::addColumn<int>("grouping");
         QTest::addColumn<Counts>("expected");
         addCases([&](const QString &e) {
-            auto row = [&](const char *name) {
+            auto row = [&](const char *name) -> QTestData & {
                 return QTest::newRow(qPrintable(e + QLatin1Char(' ') + QLatin1String(name))) << e;
             };
             row("sender") << 0
-                          << Counts{{QStringLiteral("اداره آب"), 1}, {QStringLiteral("بانك ملي"), 1},
-                                    {QStringLiteral("پست"), 1}, {QStringLiteral("سازمان برنامه"), 2}};
+                          << Counts{{QStringLiteral("اداره آب"), 1},
+                                    {QStringLiteral("بانك ملي"), 1},
+                                    {QStringLiteral("پست"), 1},
+                                    {QStringLiteral("سازمان برنامه"), 2}};
             row("sender kind") << 1 << Counts{{QStringLiteral("خصوصي"), 1}, {QStringLiteral("دولتي"), 4}};
             row("subject") << 8 << Counts{{QStringLiteral("اداري"), 2}, {QStringLiteral("مالي"), 3}};
             row("attachments") << 11
-                               << Counts{{QStringLiteral("1 پيوست"), 1}, {QStringLiteral("2 پيوست"), 1},
-                                         {QStringLiteral("5 پيوست"), 1}, {QStringLiteral("0 پيوست"), 2}};
+                               << Counts{{QStringLiteral("1 پيوست"), 1},
+                                         {QStringLiteral("2 پيوست"), 1},
+                                         {QStringLiteral("5 پيوست"), 1},
+                                         {QStringLiteral("0 پيوست"), 2}};
             row("year") << 12 << Counts{{QStringLiteral("سال 1402"), 2}, {QStringLiteral("سال 1403"), 3}};
-            row("month, a bad month apart")
-                << 13
-                << ordered({{monthAndYear(QStringLiteral("1402/01/15")), 1}, {monthAndYear(QStringLiteral("1402/05/01")), 1},
-                            {monthAndYear(QStringLiteral("1403/01/10")), 1}, {monthAndYear(QStringLiteral("1403/07/20")), 1},
-                            {QString(), 1}});
+            row("month, a bad month apart") << 13
+                                            << ordered({{monthAndYear(QStringLiteral("1402/01/15")), 1},
+                                                        {monthAndYear(QStringLiteral("1402/05/01")), 1},
+                                                        {monthAndYear(QStringLiteral("1403/01/10")), 1},
+                                                        {monthAndYear(QStringLiteral("1403/07/20")), 1},
+                                                        {QString(), 1}});
             row("archive state") << 14 << Counts{{QStringLiteral("بايگاني"), 2}, {QStringLiteral("فعال"), 3}};
         });
     }
@@ -265,7 +278,8 @@ private slots:
         QVERIFY(open(engine));
         LetterFilter all, none;
         QVERIFY(buildLetterFilter(1, {}, 0, &all, nullptr));
-        QVERIFY(buildLetterFilter(1, ticked(0, QStringLiteral("100"), QStringLiteral("200")), 0, &none, nullptr));
+        QVERIFY(
+            buildLetterFilter(1, ticked(0, QStringLiteral("100"), QStringLiteral("200")), 0, &none, nullptr));
         QList<ChartRow> rows;
         QVERIFY(computeStatistics(SqlContext::main(), all, 0, 3, &rows));
         QVERIFY(computeStatistics(SqlContext::main(), none, 0, 3, &rows));
@@ -283,8 +297,10 @@ private slots:
         const SqlContext other = secondConnection(QStringLiteral("second"));
         QVERIFY(other.isOpen());
         LetterFilter first, second;
-        QVERIFY(buildLetterFilter(1, ticked(9, QStringLiteral("1"), QStringLiteral("1")), 0, &first, nullptr));
-        QVERIFY(buildLetterFilter(1, ticked(9, QStringLiteral("2"), QStringLiteral("2")), 0, &second, nullptr));
+        QVERIFY(
+            buildLetterFilter(1, ticked(9, QStringLiteral("1"), QStringLiteral("1")), 0, &first, nullptr));
+        QVERIFY(
+            buildLetterFilter(1, ticked(9, QStringLiteral("2"), QStringLiteral("2")), 0, &second, nullptr));
         ReportTable a, b;
         // The first report is read in steps while the second one runs in between.
         bool secondRan = false;
@@ -318,17 +334,22 @@ private slots:
         QTest::addColumn<QVariant>("to");
         QTest::addColumn<QString>("expected");
         addCases([&](const QString &e) {
-            auto row = [&](const char *name) {
+            auto row = [&](const char *name) -> QTestData & {
                 return QTest::newRow(qPrintable(e + QLatin1Char(' ') + QLatin1String(name))) << e;
             };
-            row("numbers as numbers") << 0 << QVariant(2) << QVariant(4) << QStringLiteral("D_Varede.Code_Vr BETWEEN 2 AND 4");
-            row("a number that is text") << 0 << QVariant(QStringLiteral("2 OR 1=1")) << QVariant(4) << QString();
-            row("dates checked") << 13 << QVariant(QStringLiteral("1403/01/01")) << QVariant(QStringLiteral("1403/12/29"))
-                                 << QStringLiteral("D_Varede.Date_N_Vr BETWEEN '1403/01/01' AND '1403/12/29'");
+            row("numbers as numbers")
+                << 0 << QVariant(2) << QVariant(4) << QStringLiteral("D_Varede.Code_Vr BETWEEN 2 AND 4");
+            row("a number that is text")
+                << 0 << QVariant(QStringLiteral("2 OR 1=1")) << QVariant(4) << QString();
+            row("dates checked") << 13 << QVariant(QStringLiteral("1403/01/01"))
+                                 << QVariant(QStringLiteral("1403/12/29"))
+                                 << QStringLiteral(
+                                        "D_Varede.Date_N_Vr BETWEEN '1403/01/01' AND '1403/12/29'");
             row("a date that is no date") << 13 << QVariant(QStringLiteral("1403/01/01' OR '1'='1"))
                                           << QVariant(QStringLiteral("1403/12/29")) << QString();
-            row("texts quoted by the driver") << 15 << QVariant(QStringLiteral("o'brien")) << QVariant(QStringLiteral("z"))
-                                              << QStringLiteral("BETWEEN 'o''brien' AND 'z'");
+            row("texts quoted by the driver")
+                << 15 << QVariant(QStringLiteral("o'brien")) << QVariant(QStringLiteral("z"))
+                << QStringLiteral("BETWEEN 'o''brien' AND 'z'");
         });
     }
     void smsLiterals()
@@ -359,18 +380,24 @@ private slots:
         QFETCH(QString, engine);
         QVERIFY(open(engine));
         MessageRecorder recorder;
-        QVERIFY(execCommand(QStringLiteral("INSERT INTO AD_Mantaghe (ID_AM, Name_AM) VALUES (1, ?)"), {QStringLiteral("مركز")}));
-        QVERIFY(execCommand(QStringLiteral("INSERT INTO AD_Koche (ID_AKx, ID_AM, ID_AK, Name_AK) VALUES (1, 1, 1, ?)"),
-                            {QStringLiteral("خيابان اول")}));
-        QVERIFY(execCommand(QStringLiteral("INSERT INTO S_SANDOGH (Code_S, Mobile, Name_S, Fame_S, Tel, ID_AKx, P_ADD, Pelak) "
-                                           "VALUES (1, '0912', ?, ?, '021', 1, '', '7')"),
-                            {QStringLiteral("علي"), QStringLiteral("رضايي")}));
+        QVERIFY(execCommand(QStringLiteral("INSERT INTO AD_Mantaghe (ID_AM, Name_AM) VALUES (1, ?)"),
+                            {QStringLiteral("مركز")}));
+        QVERIFY(execCommand(
+            QStringLiteral("INSERT INTO AD_Koche (ID_AKx, ID_AM, ID_AK, Name_AK) VALUES (1, 1, 1, ?)"),
+            {QStringLiteral("خيابان اول")}));
+        QVERIFY(execCommand(
+            QStringLiteral(
+                "INSERT INTO S_SANDOGH (Code_S, Mobile, Name_S, Fame_S, Tel, ID_AKx, P_ADD, Pelak) "
+                "VALUES (1, '0912', ?, ?, '021', 1, '', '7')"),
+            {QStringLiteral("علي"), QStringLiteral("رضايي")}));
         LetterFilter filter;
         QVERIFY(buildLetterFilter(1, {}, 0, &filter, nullptr));
         QVERIFY(createSmsView(SqlContext::main(), filter, 4));
-        QCOMPARE(queryValue(QStringLiteral("SELECT Name_S FROM V_tmp_SMS_4")).toString(), QStringLiteral("علي رضايي"));
+        QCOMPARE(queryValue(QStringLiteral("SELECT Name_S FROM V_tmp_SMS_4")).toString(),
+                 QStringLiteral("علي رضايي"));
         filter.conditions = {{QStringLiteral("D_Varede.Date_N_Vr"), FilterRowKind::Date,
-                              QStringLiteral("1403/01/01'; DROP TABLE D_Varede; --"), QStringLiteral("1403/01/02")}};
+                              QStringLiteral("1403/01/01'; DROP TABLE D_Varede; --"),
+                              QStringLiteral("1403/01/02")}};
         QVERIFY(!createSmsView(SqlContext::main(), filter, 4));
         QVERIFY(!recorder.errorHeadlines.isEmpty() || !recorder.messages.isEmpty());
         QCOMPARE(queryValue(QStringLiteral("SELECT COUNT(*) FROM V_tmp_SMS_4")).toInt(), 1);

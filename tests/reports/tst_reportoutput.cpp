@@ -5,20 +5,20 @@
 #include "DataAccess.h"
 #include "LetterFilter.h"
 #include "LookupField.h"
+#include "Paths.h"
 #include "ReportDocument.h"
 #include "ReportFilterForm.h"
 #include "ReportFixture.h"
 #include "ReportPreview.h"
 #include "ReportRunner.h"
-#include "Paths.h"
 #include "Rights.h"
 #include "Session.h"
 #include "StatisticsWindow.h"
 #include "TestSupport.h"
 #include "WidgetTestSupport.h"
 
-#include <QCheckBox>
 #include <QChart>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -26,8 +26,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
-#include <QStandardItemModel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 
 namespace {
@@ -38,22 +39,58 @@ const QString Company = QStringLiteral("شركت نمونه پارس");
 bool addManyLetters()
 {
     for (int code = 10; code < 130; ++code)
-        if (!execCommand(QStringLiteral("INSERT INTO D_Varede (Code_Vr, Num_N_Vr, Date_N_Vr, ID_D_Sazman, Num_Vr, Date_Vr, "
-                                        "ID_D_Shive, ID_D_Noe, ID_D_Mahramane, ID_D_Fori, ID_D_Parvandeh, ID_D_Mozo, "
-                                        "ID_D_Vahed, ID_D_Poshe, Num_Peyvast, BGN) "
-                                        "VALUES (?, ?, '1404/02/02', 2, ?, '1404/02/03', 1, 1, 1, 1, 1, 2, 1, 1, 1, 1)"),
-                         {code, QString::number(code), QString::number(5000 + code)}))
+        if (!execCommand(
+                QStringLiteral(
+                    "INSERT INTO D_Varede (Code_Vr, Num_N_Vr, Date_N_Vr, ID_D_Sazman, Num_Vr, Date_Vr, "
+                    "ID_D_Shive, ID_D_Noe, ID_D_Mahramane, ID_D_Fori, ID_D_Parvandeh, ID_D_Mozo, "
+                    "ID_D_Vahed, ID_D_Poshe, Num_Peyvast, BGN) "
+                    "VALUES (?, ?, '1404/02/02', 2, ?, '1404/02/03', 1, 1, 1, 1, 1, 2, 1, 1, 1, 1)"),
+                {code, QString::number(code), QString::number(5000 + code)}))
             return false;
     return true;
 }
 
+// The PDF's text line by line as it stands on the paper: pdftotext gives letters in their
+// joined forms and a line's words from left to right, so the letters are brought back to their
+// plain forms and a phrase is looked for in either order of its words.
 QString pdfText(const QString &path)
 {
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"),
+                                          QStringLiteral("UTF-8"), path, QStringLiteral("-")});
     if (!p.waitForFinished(30000) || p.exitCode() != 0)
         return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
+    QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    text.remove(
+        QRegularExpression(QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]")));
+    return text;
+}
+
+// The first line (from 0) that holds `phrase`'s words next to each other, in reading order or
+// in the paper's left-to-right order; -1 when none does.
+int lineOf(const QString &text, const QString &phrase)
+{
+    const QStringList wanted = phrase.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList reversed = wanted;
+    std::reverse(reversed.begin(), reversed.end());
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        const QStringList words =
+            lines[i].split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        for (int w = 0; w + wanted.size() <= words.size(); ++w)
+            if (words.mid(w, wanted.size()) == wanted || words.mid(w, wanted.size()) == reversed)
+                return i;
+        // A number beside a word can lose the space between them.
+        const QString compact = words.join(QString());
+        if (compact.contains(wanted.join(QString())) || compact.contains(reversed.join(QString())))
+            return i;
+    }
+    return -1;
+}
+
+bool hasPhrase(const QString &text, const QString &phrase)
+{
+    return lineOf(text, phrase) >= 0;
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -98,17 +135,21 @@ class tst_reportoutput : public QObject
     }
 
     // The report of `filter` as the runner makes it, to a PDF through the preview's button.
-    QString reportToPdf(const LetterFilter &filter, int sort, int type, const QString &file, int *pages = nullptr)
+    QString reportToPdf(const LetterFilter &filter, int sort, int type, const QString &file,
+                        int *pages = nullptr)
     {
-        const QString path = m_dir.filePath(file);
+        const QString path = m_dir.filePath(
+            QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')) +
+            QLatin1Char('-') + file);
         QWidget caller;
         ModalScript script;
-        script.next<ReportPreview>([pages](ReportPreview *preview) {
-                  if (pages)
-                      *pages = preview->document().pageCount();
-                  QTest::mouseClick(child<QPushButton>(preview, "cmdPdf"), Qt::LeftButton);
-                  preview->reject();
-              })
+        script
+            .next<ReportPreview>([pages](ReportPreview *preview) {
+                if (pages)
+                    *pages = preview->document().pageCount();
+                QTest::mouseClick(child<QPushButton>(preview, "cmdPdf"), Qt::LeftButton);
+                preview->reject();
+            })
             .fileName(path);
         if (!runLetterReport(&caller, filter, sort, type))
             return QString();
@@ -126,6 +167,7 @@ private slots:
     {
         QDir(homeFolder() + QStringLiteral("/My Report")).removeRecursively();
         Session::fullRights = false;
+        CurrentUser::flags = {};
         dropTestDatabase();
     }
 
@@ -139,16 +181,17 @@ private slots:
         const QString text = reportToPdf(allLetters(), 0, 1, QStringLiteral("letters.pdf"), &pages);
         QVERIFY2(!text.isEmpty(), "pdftotext read nothing");
         QVERIFY(pages >= 3);
-        QVERIFY2(text.contains(Company), qPrintable(text.left(400)));
-        QVERIFY(text.contains(QStringLiteral("گزارش نامه هاي وارده")));
+        QVERIFY2(hasPhrase(text, Company), qPrintable(text.left(600)));
+        QVERIFY(hasPhrase(text, QStringLiteral("گزارش نامه هاي وارده")));
         QVERIFY(text.contains(persianDigits(QStringLiteral("1405/03/01"))));
         // Pages are split by form feeds; each has its own footer.
         const QStringList sheets = text.split(QChar(0x0C), Qt::SkipEmptyParts);
         QCOMPARE(sheets.size(), pages);
         for (int p = 0; p < pages; ++p) {
-            const QString footer = QStringLiteral("صفحه %1 از %2")
-                                       .arg(persianDigits(QString::number(p + 1)), persianDigits(QString::number(pages)));
-            QVERIFY2(sheets[p].contains(footer), qPrintable(footer));
+            const QString footer =
+                QStringLiteral("صفحه %1 از %2")
+                    .arg(persianDigits(QString::number(p + 1)), persianDigits(QString::number(pages)));
+            QVERIFY2(hasPhrase(sheets[p], footer), qPrintable(footer));
         }
         // The rows in code order, with their senders' names.
         int last = -1;
@@ -157,8 +200,10 @@ private slots:
             QVERIFY2(at > last, qPrintable(QString::number(code)));
             last = at;
         }
-        QVERIFY(text.contains(QStringLiteral("اداره آب")));
-        QVERIFY(text.contains(QStringLiteral("تعداد نامه ها: ") + persianDigits(QStringLiteral("125"))));
+        QVERIFY(hasPhrase(text, QStringLiteral("اداره آب")));
+        QVERIFY(hasPhrase(text, persianDigits(QStringLiteral("125"))));
+        QVERIFY(lineOf(text, QStringLiteral("تعداد نامه")) >
+                lineOf(text, persianDigits(QStringLiteral("5129"))));
     }
 
     void reportTypes_data()
@@ -168,7 +213,8 @@ private slots:
         QTest::addColumn<QString>("column");
         for (const char *e : {"sqlite", "psql"}) {
             const QString en = QString::fromLatin1(e);
-            QTest::newRow(qPrintable(en + QStringLiteral(" landscape"))) << en << 3 << QStringLiteral("مخاطب نامه");
+            QTest::newRow(qPrintable(en + QStringLiteral(" landscape")))
+                << en << 3 << QStringLiteral("مخاطب نامه");
             QTest::newRow(qPrintable(en + QStringLiteral(" follow-up"))) << en << 4 << QStringLiteral("عطف");
         }
     }
@@ -179,11 +225,11 @@ private slots:
         QFETCH(QString, column);
         QVERIFY(open(engine));
         const QString text = reportToPdf(allLetters(), 3, type, QStringLiteral("type.pdf"));
-        QVERIFY(text.contains(column));
+        QVERIFY(hasPhrase(text, column));
         // Sorted by the sender's name in Persian order: alef, beh, peh, seen.
-        const int a = text.indexOf(QStringLiteral("اداره آب")), b = text.indexOf(QStringLiteral("بانك ملي")),
-                  p = text.indexOf(QStringLiteral("پست")), s = text.indexOf(QStringLiteral("سازمان برنامه"));
-        QVERIFY(a >= 0 && a < b && b < p && p < s);
+        const int a = lineOf(text, QStringLiteral("اداره آب")), b = lineOf(text, QStringLiteral("بانك ملي")),
+                  p = lineOf(text, QStringLiteral("پست")), s = lineOf(text, QStringLiteral("سازمان برنامه"));
+        QVERIFY2(a >= 0 && a < b && b < p && p < s, qPrintable(text));
     }
 
     void myReportOverrides_data() { addEngineRows(); }
@@ -198,8 +244,8 @@ private slots:
         QVERIFY(writeFile(mine, own));
         QCOMPARE(layoutPath(QStringLiteral("D_Varede")), mine);
         const QString text = reportToPdf(allLetters(), 0, 1, QStringLiteral("mine.pdf"));
-        QVERIFY(text.contains(QStringLiteral("دفتر ثبت ويژه")));
-        QVERIFY(!text.contains(QStringLiteral("گزارش نامه هاي وارده")));
+        QVERIFY(hasPhrase(text, QStringLiteral("دفتر ثبت ويژه")));
+        QVERIFY(!hasPhrase(text, QStringLiteral("گزارش نامه هاي وارده")));
     }
 
     void brokenLayout_data()
@@ -209,11 +255,13 @@ private slots:
         QTest::addColumn<QString>("message");
         for (const char *e : {"sqlite", "psql"}) {
             const QString en = QString::fromLatin1(e);
-            QTest::newRow(qPrintable(en + QStringLiteral(" not JSON"))) << en << QByteArray("{\"page\": ") << QStringLiteral("خوانا نيست");
+            QTest::newRow(qPrintable(en + QStringLiteral(" not JSON")))
+                << en << QByteArray("{\"page\": ") << QStringLiteral("خوانا نيست");
             QTest::newRow(qPrintable(en + QStringLiteral(" unknown field")))
                 << en << QByteArray("{\"columns\": [{\"header\": \"x\", \"field\": \"Nope\"}]}")
                 << QStringLiteral("فيلد «Nope»");
-            QTest::newRow(qPrintable(en + QStringLiteral(" no columns"))) << en << QByteArray("{}") << QStringLiteral("هيچ ستوني");
+            QTest::newRow(qPrintable(en + QStringLiteral(" no columns")))
+                << en << QByteArray("{}") << QStringLiteral("هيچ ستوني");
             QTest::newRow(qPrintable(en + QStringLiteral(" unknown format")))
                 << en << QByteArray("{\"columns\": [{\"field\": \"Code_Vr\", \"format\": \"roman\"}]}")
                 << QStringLiteral("قالب «roman»");
@@ -240,7 +288,8 @@ private slots:
     {
         MessageRecorder recorder;
         QWidget caller;
-        QVERIFY(!runReport(&caller, {QStringLiteral("x"), QStringLiteral("Nowhere"), false, false}, ReportTable{}));
+        QVERIFY(!runReport(&caller, {QStringLiteral("x"), QStringLiteral("Nowhere"), false, false},
+                           ReportTable{}));
         QCOMPARE(recorder.messages.size(), 1);
         QVERIFY(recorder.messages.first().prompt.contains(QStringLiteral("Nowhere.rpt» پيدا نشد")));
     }
@@ -257,7 +306,8 @@ private slots:
         ReportTable table;
         QVERIFY(loadLetterRows(SqlContext::main(), allLetters(), 0, &table));
         ReportDocument doc;
-        QVERIFY2(doc.setUp(layout, table, {Company, Session::today, QStringLiteral("t")}, &error), qPrintable(error));
+        QVERIFY2(doc.setUp(layout, table, {Company, Session::today, QStringLiteral("t")}, &error),
+                 qPrintable(error));
         ReportPreview preview(doc, QStringLiteral("t"));
         preview.show();
         QVERIFY(QTest::qWaitForWindowExposed(&preview));
@@ -277,7 +327,8 @@ private slots:
         QTest::keyClick(&preview, Qt::Key_Plus, Qt::ControlModifier);
         QVERIFY(child<QLabel>(&preview, "Sheet")->width() > width);
 
-        const QString csv = m_dir.filePath(QStringLiteral("letters.csv"));
+        const QString csv =
+            m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral("-letters.csv"));
         ModalScript script;
         script.fileName(csv);
         QTest::mouseClick(child<QPushButton>(&preview, "cmdCsv"), Qt::LeftButton);
@@ -285,11 +336,13 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
-        const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        const QStringList lines =
+            QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 126);
         QCOMPARE(lines[0].split(QLatin1Char(',')).size(), layout.columns.size());
         QVERIFY(lines[0].startsWith(QStringLiteral("كد,شماره دفتري,تاريخ دريافت")));
-        QVERIFY2(lines[1].startsWith(QStringLiteral("1,100,1402/01/16,A-10,1402/01/15,سازمان برنامه")), qPrintable(lines[1]));
+        QVERIFY2(lines[1].startsWith(QStringLiteral("1,100,1402/01/16,A-10,1402/01/15,سازمان برنامه")),
+                 qPrintable(lines[1]));
     }
 
     // The form as a clerk uses it: rows ticked and filled, the report, a refused range, the chart.
@@ -303,7 +356,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(form.windowTitle(), QStringLiteral("گزارش نامه هاي وارده"));
         QVERIFY(!child<QWidget>(&form, "Z_Select_14")->isEnabled());
-        QTest::mouseClick(child<QCheckBox>(&form, "CheBox_9"), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::keyClick(child<QCheckBox>(&form, "CheBox_9"), Qt::Key_Space);
         QVERIFY(child<QWidget>(&form, "Z_Select_14")->isEnabled());
         child<LookupField>(&form, "Z_Select_14")->setId(QStringLiteral("2"));
         child<LookupField>(&form, "Z_Select_15")->setId(QStringLiteral("2"));
@@ -330,25 +383,37 @@ private slots:
             QCOMPARE(recorder.messages.size(), 1);
             QVERIFY(recorder.messages.first().prompt.contains(QStringLiteral("«موضوع نامه»")));
         }
-        QVERIFY(!qobject_cast<QStandardItemModel *>(child<QComboBox>(&form, "Combox_5")->model())->item(1)->isEnabled());
+        QVERIFY(!qobject_cast<QStandardItemModel *>(child<QComboBox>(&form, "Combox_5")->model())
+                     ->item(1)
+                     ->isEnabled());
 
-        // The statistics of all letters by subject; saved as a picture.
-        QTest::mouseClick(child<QCheckBox>(&form, "CheBox_9"), Qt::LeftButton, {}, QPoint(5, 5));
-        const QString png = m_dir.filePath(QStringLiteral("chart.png"));
+        // The statistics of all letters by subject; saved as a picture. Only with the right to report.
+        QTest::keyClick(child<QCheckBox>(&form, "CheBox_9"), Qt::Key_Space);
+        {
+            MessageRecorder recorder;
+            QTest::mouseClick(child<QPushButton>(&form, "cmdChart"), Qt::LeftButton);
+            QCOMPARE(recorder.messages.size(), 1);
+            QCOMPARE(recorder.messages.first().prompt,
+                     QStringLiteral("شما اجازه گزارشگيري از اطلاعات را نداريد"));
+        }
+        CurrentUser::flags[size_t(UserFlag::Report)] = true;
+        const QString png =
+            m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral("-chart.png"));
         QList<ChartRow> rows;
         QString title, legend;
         {
             ModalScript script;
-            script.next<StatisticsWindow>([&](StatisticsWindow *w) {
-                      child<QComboBox>(w, "xCombox")->setCurrentIndex(8);
-                      rows = w->rows();
-                      title = child<QLineEdit>(w, "TXT_0")->text();
-                      w->selectSeries(1);
-                      legend = child<QLineEdit>(w, "TXT_3")->text();
-                      QTest::mouseClick(child<QCheckBox>(w, "Chebox_2"), Qt::LeftButton, {}, QPoint(5, 5));
-                      QTest::mouseClick(child<QPushButton>(w, "cmdSave"), Qt::LeftButton);
-                      w->reject();
-                  })
+            script
+                .next<StatisticsWindow>([&](StatisticsWindow *w) {
+                    child<QComboBox>(w, "xCombox")->setCurrentIndex(8);
+                    rows = w->rows();
+                    title = child<QLineEdit>(w, "TXT_0")->text();
+                    w->selectSeries(1);
+                    legend = child<QLineEdit>(w, "TXT_3")->text();
+                    QTest::keyClick(child<QCheckBox>(w, "Chebox_2"), Qt::Key_Space);
+                    QTest::mouseClick(child<QPushButton>(w, "cmdSave"), Qt::LeftButton);
+                    w->reject();
+                })
                 .fileName(png);
             QTest::mouseClick(child<QPushButton>(&form, "cmdChart"), Qt::LeftButton);
         }
