@@ -86,6 +86,10 @@ StatisticsWindow::StatisticsWindow(const LetterFilter &filter, QWidget *parent)
     m_chart->setAnimationOptions(QChart::NoAnimation);
     m_chart->legend()->setAlignment(Qt::AlignRight);
     m_chart->setBackgroundBrush(Qt::white);
+    QFont titleFont = font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    titleFont.setBold(true);
+    m_chart->setTitleFont(titleFont);
     m_view = new QChartView(m_chart);
     m_view->setObjectName(QStringLiteral("CharT"));
     m_view->setRenderHint(QPainter::Antialiasing);
@@ -233,6 +237,7 @@ void StatisticsWindow::redraw()
     auto *y = new QValueAxis;
     y->setRange(0, qMax<qint64>(1, top + top / 10 + 1));
     y->setLabelFormat(QStringLiteral("%.0f"));
+    y->applyNiceNumbers();
     m_chart->addAxis(x, Qt::AlignBottom);
     m_chart->addAxis(y, Qt::AlignRight);
     series->attachAxis(x);
