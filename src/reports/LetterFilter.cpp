@@ -326,16 +326,26 @@ bool buildLetterFilter(int kind, const QList<FilterRowInput> &inputs, int archiv
     return true;
 }
 
-QString letterSourceSql(int kind)
+QString letterSourceSql(int kind, const QString &uses)
 {
     const LetterKindInfo &info = letterKindInfo(kind);
     const QString &t = info.table;
-    QString sql = QStringLiteral(" FROM %1 LEFT JOIN Ds_Sazman ON Ds_Sazman.ID_D_Sazman = %1.ID_D_Sazman"
-                                 " LEFT JOIN Ds_ZNoe ON Ds_ZNoe.ID_D_ZNoe = Ds_Sazman.ID_D_ZNoe"
-                                 " LEFT JOIN Ds_Groh ON Ds_Groh.ID_D_Groh = Ds_Sazman.ID_D_Groh")
-                      .arg(t);
+    // Only the lookups a statement names are joined: a count over a million letters should
+    // not read a dozen tables it never looks at.
+    auto used = [&uses](const QString &word) {
+        return uses.isNull() || uses.contains(QStringLiteral("Ds_%1.").arg(word));
+    };
+    QString sql = QStringLiteral(" FROM %1").arg(t);
+    const bool kindOrGroup = used(QStringLiteral("ZNoe")) || used(QStringLiteral("Groh"));
+    if (used(QStringLiteral("Sazman")) || kindOrGroup)
+        sql += QStringLiteral(" LEFT JOIN Ds_Sazman ON Ds_Sazman.ID_D_Sazman = %1.ID_D_Sazman").arg(t);
+    if (used(QStringLiteral("ZNoe")))
+        sql += QStringLiteral(" LEFT JOIN Ds_ZNoe ON Ds_ZNoe.ID_D_ZNoe = Ds_Sazman.ID_D_ZNoe");
+    if (used(QStringLiteral("Groh")))
+        sql += QStringLiteral(" LEFT JOIN Ds_Groh ON Ds_Groh.ID_D_Groh = Ds_Sazman.ID_D_Groh");
     for (const QString &w : info.lookupWords)
-        sql += QStringLiteral(" LEFT JOIN Ds_%1 ON Ds_%1.ID_D_%1 = %2.ID_D_%1").arg(w, t);
+        if (used(w))
+            sql += QStringLiteral(" LEFT JOIN Ds_%1 ON Ds_%1.ID_D_%1 = %2.ID_D_%1").arg(w, t);
     return sql;
 }
 

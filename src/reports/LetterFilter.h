@@ -86,8 +86,9 @@ struct LetterFilter
 bool buildLetterFilter(int kind, const QList<FilterRowInput> &inputs, int archive, LetterFilter *filter,
                        QString *error, int *errorRow = nullptr);
 
-// FROM ... with every lookup joined for its name, the letter table under its own name.
-QString letterSourceSql(int kind);
+// FROM ... with the lookups joined for their names (those whose Ds_X. the text `uses` names;
+// all of them when it is null), the letter table under its own name.
+QString letterSourceSql(int kind, const QString &uses = QString());
 
 // The SMS view's WHERE additions: the same conditions with their values written as literals
 // by the driver of `ctx`: numbers as numbers, dates only when they are yyyy/mm/dd, texts

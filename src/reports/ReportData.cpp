@@ -154,11 +154,14 @@ bool computeStatistics(const SqlContext &ctx, const LetterFilter &filter, int gr
     const LetterKindInfo &info = letterKindInfo(filter.kind);
     QVariantList values = {statisticsUnit(), workstation};
     const QString where = filter.whereText(&values);
+    QString uses = g + where;
+    if (uses.isNull())
+        uses = QStringLiteral(" ");
     const QString insert =
         QStringLiteral(
             "INSERT INTO Chart (Onvan, Jame, Vahed, ID_Sys) SELECT %1, COUNT(*), CAST(? AS varchar(50)), "
             "CAST(? AS integer)%2 WHERE %3.%4 > -1%5 GROUP BY %1 HAVING %1 IS NOT NULL")
-            .arg(g, letterSourceSql(filter.kind), info.table, info.keyColumn, where);
+            .arg(g, letterSourceSql(filter.kind, uses), info.table, info.keyColumn, where);
     {
         Transaction txn(ctx, QStringLiteral("Mdls_SetAdoDataSet"), Transaction::Writing);
         if (!txn.isActive() ||

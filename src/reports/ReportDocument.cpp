@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <QStaticText>
 #include <QTextOption>
 
 namespace {
@@ -268,7 +269,6 @@ void ReportDocument::paintCells(QPainter *painter, double y, const QStringList &
 {
     const QFont f = font(0, bold);
     painter->setFont(f);
-    const QFontMetricsF metrics(f);
     const double pad = 2 * Unit;
     if (background.isValid())
         painter->fillRect(QRectF(m_contentLeft, y, m_contentWidth, m_rowHeight), background);
@@ -288,22 +288,52 @@ void ReportDocument::paintCells(QPainter *painter, double y, const QStringList &
             painter->drawText(cell, texts[c], option);
             continue;
         }
-        QTextOption option(m_layout.columns[c].align | Qt::AlignVCenter);
+        drawCellText(painter, cell, texts[c], f, m_layout.columns[c].align, bold);
+    }
+}
+
+void ReportDocument::drawCellText(QPainter *painter, const QRectF &cell, const QString &text,
+                                  const QFont &font, Qt::Alignment align, bool shrink) const
+{
+    if (text.isEmpty())
+        return;
+    // The same names and dates stand on many rows: each is shaped once and drawn as glyphs.
+    const QString key =
+        text + QLatin1Char('\x1f') + QString::number(font.pixelSize()) + (font.bold() ? u'b' : u'n');
+    auto it = m_textCache.find(key);
+    if (it == m_textCache.end()) {
+        QStaticText staticText(text);
+        staticText.setTextFormat(Qt::PlainText);
+        QTextOption option;
         option.setTextDirection(Qt::RightToLeft);
         option.setWrapMode(QTextOption::NoWrap);
-        if (bold && metrics.horizontalAdvance(texts[c]) > cell.width()) {
-            // A header is made smaller to fit rather than cut.
-            QFont smaller = f;
-            smaller.setPixelSize(
-                qMax(1, int(f.pixelSize() * cell.width() / metrics.horizontalAdvance(texts[c]))));
-            painter->setFont(smaller);
-            painter->drawText(cell, texts[c], option);
-            painter->setFont(f);
-            continue;
-        }
-        // The end of a long name goes, whichever side it is on.
-        painter->drawText(cell, metrics.elidedText(texts[c], Qt::ElideRight, cell.width()), option);
+        staticText.setTextOption(option);
+        staticText.setPerformanceHint(QStaticText::AggressiveCaching);
+        staticText.prepare(painter->transform(), font);
+        it = m_textCache.insert(key, staticText);
     }
+    const QSizeF size = it->size();
+    if (size.width() > cell.width() + 0.5) {
+        if (shrink) {
+            // A header is made smaller to fit rather than cut.
+            QFont smaller = font;
+            smaller.setPixelSize(qMax(1, int(font.pixelSize() * cell.width() / size.width())));
+            drawCellText(painter, cell, text, smaller, align, false);
+        } else {
+            // The end of a long name goes, whichever side it is on.
+            const QString cut = QFontMetricsF(font).elidedText(text, Qt::ElideRight, cell.width());
+            if (cut != text && !cut.isEmpty())
+                drawCellText(painter, cell, cut, font, align, false);
+        }
+        return;
+    }
+    double x = cell.right() - size.width();
+    if (align & Qt::AlignLeft)
+        x = cell.left();
+    else if (align & Qt::AlignHCenter)
+        x = cell.center().x() - size.width() / 2;
+    painter->setFont(font);
+    painter->drawStaticText(QPointF(x, cell.center().y() - size.height() / 2), *it);
 }
 
 void ReportDocument::paintPage(QPainter *painter, int page) const

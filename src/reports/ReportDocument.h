@@ -7,8 +7,10 @@
 #include "ReportLayout.h"
 
 #include <QFont>
+#include <QHash>
 #include <QList>
 #include <QSizeF>
+#include <QStaticText>
 #include <QString>
 
 class QPainter;
@@ -71,6 +73,8 @@ private:
     void paintLines(QPainter *painter, const QList<LayoutLine> &lines, double *y, int page) const;
     void paintCells(QPainter *painter, double y, const QStringList &texts, bool bold,
                     const QColor &background, int barRow = -1) const;
+    void drawCellText(QPainter *painter, const QRectF &cell, const QString &text, const QFont &font,
+                      Qt::Alignment align, bool shrink) const;
     void layOut();
 
     ReportLayout m_layout;
@@ -84,5 +88,6 @@ private:
     double m_contentLeft = 0, m_contentTop = 0, m_contentWidth = 0, m_contentBottom = 0;
     double m_rowHeight = 0;
     double m_maxBar = 0;
-    double m_total = 0; // of the first column that is totalled, for percentages
+    double m_total = 0; // of the first percentage column, for shares
+    mutable QHash<QString, QStaticText> m_textCache;
 };

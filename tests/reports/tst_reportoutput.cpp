@@ -6,6 +6,7 @@
 #include "LetterFilter.h"
 #include "LookupField.h"
 #include "Paths.h"
+#include "PrinterDialog.h"
 #include "ReportDocument.h"
 #include "ReportFilterForm.h"
 #include "ReportFixture.h"
@@ -343,6 +344,62 @@ private slots:
         QVERIFY(lines[0].startsWith(QStringLiteral("كد,شماره دفتري,تاريخ دريافت")));
         QVERIFY2(lines[1].startsWith(QStringLiteral("1,100,1402/01/16,A-10,1402/01/15,سازمان برنامه")),
                  qPrintable(lines[1]));
+    }
+
+    // The chart reports come after the printer dialog; cancelling it opens nothing.
+    void chartReports_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<QString>("phrase");
+        for (const char *e : {"sqlite", "psql"}) {
+            const QString en = QString::fromLatin1(e);
+            QTest::newRow(qPrintable(en + QStringLiteral(" Chart")))
+                << en << QStringLiteral("Chart") << true << QStringLiteral("اداري");
+            QTest::newRow(qPrintable(en + QStringLiteral(" ChartP, shares")))
+                << en << QStringLiteral("ChartP") << true << QStringLiteral("۶۰٫۰٪");
+            QTest::newRow(qPrintable(en + QStringLiteral(" cancelled")))
+                << en << QStringLiteral("Chart") << false << QString();
+        }
+    }
+    void chartReports()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, name);
+        QFETCH(bool, confirm);
+        QFETCH(QString, phrase);
+        QVERIFY(open(engine));
+        QList<ChartRow> rows;
+        QVERIFY(computeStatistics(SqlContext::main(), allLetters(), 8, Session::workstationId, &rows));
+        const QString path =
+            m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".pdf"));
+        int shown = 0;
+        QWidget caller;
+        {
+            ModalScript script;
+            script.next<PrinterDialog>([confirm](PrinterDialog *dialog) {
+                auto *printers = child<QComboBox>(dialog, "Combo1");
+                printers->setCurrentIndex(printers->count() - 1); // printing to a PDF file
+                QTest::mouseClick(child<QPushButton>(dialog, confirm ? "cmdPrint" : "cmdExit"),
+                                  Qt::LeftButton);
+            });
+            if (confirm)
+                script.fileName(m_dir.filePath(QStringLiteral("printer.pdf")))
+                    .next<ReportPreview>([&shown](ReportPreview *preview) {
+                        shown = int(preview->document().table().rows.size());
+                        QTest::mouseClick(child<QPushButton>(preview, "cmdPdf"), Qt::LeftButton);
+                        preview->reject();
+                    })
+                    .fileName(path);
+            QCOMPARE(runChartReport(&caller, QStringLiteral("آمار موضوعها"), name), confirm);
+        }
+        if (!confirm)
+            return;
+        QCOMPARE(shown, 2);
+        const QString text = pdfText(path);
+        QVERIFY(hasPhrase(text, QStringLiteral("آمار موضوعها")));
+        QVERIFY2(hasPhrase(text, phrase), qPrintable(text));
     }
 
     // The form as a clerk uses it: rows ticked and filled, the report, a refused range, the chart.
