@@ -8,6 +8,7 @@
 #include "MainWindow.h"
 #include "ProgramSettingsForm.h"
 #include "ReadyDescriptionsForm.h"
+#include "ReportFilterForm.h"
 #include "Rights.h"
 #include "Session.h"
 #include "SqlConsole.h"
@@ -71,6 +72,10 @@ void openCommand(const QString &name)
         showLetterWindow(1, 0, owner());
     } else if (name == QLatin1String("frm_D_Sadere")) {
         showLetterWindow(2, 0, owner());
+    } else if (name == QLatin1String("frm_D_G_Varede")) {
+        openReportFilter(1, owner());
+    } else if (name == QLatin1String("frm_D_G_Sadere")) {
+        openReportFilter(2, owner());
     } else if (name == QLatin1String("frmSubsystem")) {
         // Only its own menu item opens it, and only on the server machine.
     } else if (name == QLatin1String("frmSQL")) {
