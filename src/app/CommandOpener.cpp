@@ -12,6 +12,7 @@
 #include "Rights.h"
 #include "Session.h"
 #include "SqlConsole.h"
+#include "TemplateCommands.h"
 #include "UiHooks.h"
 
 #include <QWidget>
@@ -55,6 +56,9 @@ void openCommand(const QString &name)
         // command that has no window yet.
         if (hasBrowserOpener())
             showBrowser(kind, false, false);
+        else if (kind == 4 && userMayOpen(QStringLiteral("frm_D_Word")))
+            // Until the list of templates is there, its menu item defines a new template.
+            openTemplateForm(0, owner());
         else if (userMayBrowse(kind))
             messageBox(NotYetAvailableMessage, 0, catalogueTitle(name));
         return;
@@ -76,6 +80,8 @@ void openCommand(const QString &name)
         openReportFilter(1, owner());
     } else if (name == QLatin1String("frm_D_G_Sadere")) {
         openReportFilter(2, owner());
+    } else if (name == QLatin1String("frm_D_Word")) {
+        openTemplateForm(0, owner());
     } else if (name == QLatin1String("frmSubsystem")) {
         // Only its own menu item opens it, and only on the server machine.
     } else if (name == QLatin1String("frmSQL")) {
