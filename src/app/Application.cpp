@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "Framework.h"
+#include "RecordBrowser.h"
 #include "Session.h"
 
 #include <QFont>
@@ -53,4 +54,5 @@ void setUpApplication(QApplication &app)
         delete qtTexts;
     Session::commandLine = QApplication::arguments().mid(1);
     installFrameworkHooks();
+    installRecordBrowser();
 }
