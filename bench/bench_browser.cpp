@@ -67,6 +67,19 @@ bool run(const QString &sql)
 // letter one of 2,000 correspondents and 40 subjects; one in twenty archived.
 bool generateLetters(int letters)
 {
+    // The search index is built afterwards, in one pass, as an upgrade builds it.
+    QSqlQuery q(SqlContext::main().database());
+    for (const SearchIndexDef &d : searchIndexes()) {
+        if (isPsql()) {
+            for (const QString &c : d.columns)
+                q.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(trigramIndexName(d.table, c)));
+        } else {
+            q.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(searchTableName(d.table)));
+            for (const char *suffix : {"_AI", "_AD", "_AU"})
+                q.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1%2")
+                           .arg(searchTableName(d.table), QLatin1String(suffix)));
+        }
+    }
     QStringList values;
     for (int i = 0; i < Words.size(); ++i)
         values << QStringLiteral("(%1, '%2')").arg(i).arg(Words.at(i));
@@ -92,15 +105,6 @@ bool generateLetters(int letters)
                  "JOIN Bench_Words b ON b.I = (n * 7) % %2")
                  .arg(series.arg(2000))
                  .arg(n));
-    // The search index is built afterwards, in one pass, as an upgrade builds it.
-    QSqlQuery q(SqlContext::main().database());
-    for (const SearchIndexDef &d : searchIndexes()) {
-        if (isPsql())
-            for (const QString &c : d.columns)
-                q.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(trigramIndexName(d.table, c)));
-        else
-            q.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(searchTableName(d.table)));
-    }
     QElapsedTimer t;
     t.start();
     ok =
