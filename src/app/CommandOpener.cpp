@@ -52,15 +52,7 @@ void openCommand(const QString &name)
         // registration right.
         if (!userMayEditInBrowser(kind))
             return;
-        // Until the browsers are part of the program their commands say so, as every other
-        // command that has no window yet.
-        if (hasBrowserOpener())
-            showBrowser(kind, false, false);
-        else if (kind == 4 && userMayOpen(QStringLiteral("frm_D_Word")))
-            // Until the list of templates is there, its menu item defines a new template.
-            openTemplateForm(0, owner());
-        else if (userMayBrowse(kind))
-            messageBox(NotYetAvailableMessage, 0, catalogueTitle(name));
+        showBrowser(kind, false, false);
         return;
     }
     if (name == QLatin1String("frmTUser")) {
