@@ -188,8 +188,9 @@ private slots:
                                                     << QStringLiteral("گزارش نامه هاي وارده") << 0 << true;
         QTest::newRow("new incoming letter, no right")
             << QStringLiteral("Mnu_Varede_0") << QList<int>{11} << QString() << 0 << true;
-        QTest::newRow("backup") << QStringLiteral("MNU_Modir_0") << QList<int>{100}
-                                << QStringLiteral("پشتيبانگيري از اطلاعات") << 0 << true;
+        // Without its right the backup command is silent (tst_backupwindows drives it with the right).
+        QTest::newRow("backup, no right")
+            << QStringLiteral("MNU_Modir_0") << QList<int>{1} << QString() << 0 << true;
         QTest::newRow("incoming browser")
             << QStringLiteral("Mnu_Varede_1") << QList<int>{1, 2} << QString() << 1 << true;
         QTest::newRow("incoming browser, no editing right")
