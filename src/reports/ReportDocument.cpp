@@ -314,11 +314,11 @@ void ReportDocument::drawCellText(QPainter *painter, const QRectF &cell, const Q
     }
     const QSizeF size = it->size();
     if (size.width() > cell.width() + 0.5) {
-        if (shrink) {
+        if (shrink && font.pixelSize() > 3 * Unit) {
             // A header is made smaller to fit rather than cut.
             QFont smaller = font;
-            smaller.setPixelSize(qMax(1, int(font.pixelSize() * cell.width() / size.width())));
-            drawCellText(painter, cell, text, smaller, align, false);
+            smaller.setPixelSize(int(font.pixelSize() * qMin(0.95, 0.98 * cell.width() / size.width())));
+            drawCellText(painter, cell, text, smaller, align, true);
         } else {
             // The end of a long name goes, whichever side it is on.
             const QString cut = QFontMetricsF(font).elidedText(text, Qt::ElideRight, cell.width());
