@@ -184,8 +184,8 @@ private slots:
         QTest::addColumn<QString>("notice"); // title of the notice, empty for none
         QTest::addColumn<int>("browser");
         QTest::addColumn<bool>("browsersBuilt");
-        QTest::newRow("incoming report, not built") << QStringLiteral("Mnu_Report_0") << QList<int>{80}
-                                                    << QStringLiteral("گزارش نامه هاي وارده") << 0 << true;
+        QTest::newRow("SQL console, not built") << QStringLiteral("MNU_Modir_3") << QList<int>{102}
+                                                << QStringLiteral("SQL پردازشگر فرامين") << 0 << true;
         QTest::newRow("new incoming letter, no right")
             << QStringLiteral("Mnu_Varede_0") << QList<int>{11} << QString() << 0 << true;
         QTest::newRow("backup") << QStringLiteral("MNU_Modir_0") << QList<int>{100}
