@@ -1,6 +1,7 @@
 #include "CommandOpener.h"
 
 #include "AdminForms.h"
+#include "BackupWindows.h"
 #include "FormFramework.h"
 #include "InputLanguage.h"
 #include "LetterForm.h"
@@ -10,6 +11,8 @@
 #include "ReportFilterForm.h"
 #include "Rights.h"
 #include "Session.h"
+#include "SqlConsole.h"
+#include "TemplateCommands.h"
 #include "UiHooks.h"
 
 #include <QWidget>
@@ -49,12 +52,7 @@ void openCommand(const QString &name)
         // registration right.
         if (!userMayEditInBrowser(kind))
             return;
-        // Until the browsers are part of the program their commands say so, as every other
-        // command that has no window yet.
-        if (hasBrowserOpener())
-            showBrowser(kind, false, false);
-        else if (userMayBrowse(kind))
-            messageBox(NotYetAvailableMessage, 0, catalogueTitle(name));
+        showBrowser(kind, false, false);
         return;
     }
     if (name == QLatin1String("frmTUser")) {
@@ -74,13 +72,16 @@ void openCommand(const QString &name)
         openReportFilter(1, owner());
     } else if (name == QLatin1String("frm_D_G_Sadere")) {
         openReportFilter(2, owner());
+    } else if (name == QLatin1String("frm_D_Word")) {
+        openTemplateForm(0, owner());
     } else if (name == QLatin1String("frmSubsystem")) {
         // Only its own menu item opens it, and only on the server machine.
     } else if (name == QLatin1String("frmSQL")) {
-        // Statements are Latin text.
-        setKeyboardLayout(2);
-        notYetAvailable(name);
-        setKeyboardLayout(1);
+        openSqlConsole(owner());
+    } else if (name == QLatin1String("MD_Back_Data")) {
+        runBackupCommand(owner());
+    } else if (name == QLatin1String("MD_Restore_Data")) {
+        runRestoreCommand(owner());
     } else {
         notYetAvailable(name);
     }

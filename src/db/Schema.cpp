@@ -5,6 +5,7 @@
 #include "ErrorReporter.h"
 #include "SchemaDefinition.h"
 #include "SchemaSql.h"
+#include "SearchIndex.h"
 #include "Session.h"
 #include "UiHooks.h"
 
@@ -273,6 +274,11 @@ bool upgradePsqlSearch(const SqlContext &ctx)
     Stage s(ctx);
     s.exec(psqlPersianCollation());
     s.exec(psqlFunctionFold());
+    // Indexes over the former folding would find what the new one no longer gives.
+    for (const SearchIndexDef &d : searchIndexes())
+        for (const QString &c : d.columns)
+            if (hasIndex(ctx, trigramIndexName(d.table, c)))
+                s.exec(QStringLiteral("REINDEX INDEX %1").arg(trigramIndexName(d.table, c)));
     return s.finish(QStringLiteral("MDL_Update_Schema"));
 }
 
@@ -303,8 +309,11 @@ bool installSchema(const SqlContext &ctx, QString *error)
                    {}, error);
     ok = ok && run(db, QStringLiteral("INSERT INTO Version (Date_Up, Version, DT_UP) VALUES (?, ?, ?)"),
                    {SchemaDateCurrent, programVersionText(), QDateTime::currentDateTime()}, error);
-    if (ok && db.commit())
+    if (ok && db.commit()) {
+        // Its own steps: a PostgreSQL login that may not add pg_trgm still gets its database.
+        ensureSearchIndexes(ctx);
         return true;
+    }
     if (ok && error)
         *error = db.lastError().text();
     db.rollback();
@@ -363,6 +372,7 @@ bool upgradeSchema(const SqlContext &ctx)
     upgradeSqliteCollation(ctx);
     upgradeLookupIndexes(ctx);
     upgradePsqlSearch(ctx);
+    ensureSearchIndexes(ctx);
 
     const int order = compareVersions(dbVersion, program);
     if (!dbVersion.isEmpty() && order > 0) {

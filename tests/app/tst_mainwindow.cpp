@@ -183,32 +183,20 @@ private slots:
         QTest::addColumn<QList<int>>("rights");
         QTest::addColumn<QString>("notice"); // title of the notice, empty for none
         QTest::addColumn<int>("browser");
-        QTest::addColumn<bool>("browsersBuilt");
-        QTest::newRow("SQL console, not built") << QStringLiteral("MNU_Modir_3") << QList<int>{102}
-                                                << QStringLiteral("SQL پردازشگر فرامين") << 0 << true;
         QTest::newRow("new incoming letter, no right")
-            << QStringLiteral("Mnu_Varede_0") << QList<int>{11} << QString() << 0 << true;
+            << QStringLiteral("Mnu_Varede_0") << QList<int>{11} << QString() << 0;
         QTest::newRow("backup") << QStringLiteral("MNU_Modir_0") << QList<int>{100}
-                                << QStringLiteral("پشتيبانگيري از اطلاعات") << 0 << true;
+                                << QStringLiteral("پشتيبانگيري از اطلاعات") << 0;
         QTest::newRow("incoming browser")
-            << QStringLiteral("Mnu_Varede_1") << QList<int>{1, 2} << QString() << 1 << true;
+            << QStringLiteral("Mnu_Varede_1") << QList<int>{1, 2} << QString() << 1;
         QTest::newRow("incoming browser, no editing right")
-            << QStringLiteral("Mnu_Varede_1") << QList<int>{1} << QString() << 0 << true;
+            << QStringLiteral("Mnu_Varede_1") << QList<int>{1} << QString() << 0;
         QTest::newRow("correspondents, no registration right")
-            << QStringLiteral("MNU_K_Tarif_0") << QList<int>{50} << QString() << 0 << true;
+            << QStringLiteral("MNU_K_Tarif_0") << QList<int>{50} << QString() << 0;
         QTest::newRow("correspondents")
-            << QStringLiteral("MNU_K_Tarif_0") << QList<int>{50, 51} << QString() << 3 << true;
+            << QStringLiteral("MNU_K_Tarif_0") << QList<int>{50, 51} << QString() << 3;
         QTest::newRow("close has nothing to close")
-            << QStringLiteral("MNU_Exit_0") << QList<int>{1, 2, 100} << QString() << 0 << true;
-        // Before the browsers exist their commands tell so, as other unbuilt windows do.
-        QTest::newRow("correspondents, browser not built")
-            << QStringLiteral("MNU_K_Tarif_0") << QList<int>{50, 51}
-            << QStringLiteral("حذف و اصلاح گيرنده و فرستنده") << 0 << false;
-        QTest::newRow("incoming browser by Ctrl+F5, not built")
-            << QStringLiteral("Mnu_Varede_1") << QList<int>{1, 2}
-            << QStringLiteral("حذف و اصلاح نامه هاي وارده") << 0 << false;
-        QTest::newRow("browser not built, no right")
-            << QStringLiteral("Mnu_Varede_1") << QList<int>{1} << QString() << 0 << false;
+            << QStringLiteral("MNU_Exit_0") << QList<int>{1, 2, 100} << QString() << 0;
     }
     void menuCommands()
     {
@@ -216,8 +204,6 @@ private slots:
         QFETCH(QList<int>, rights);
         QFETCH(QString, notice);
         QFETCH(int, browser);
-        QFETCH(bool, browsersBuilt);
-        setBrowserOpener(browsersBuilt ? browserOpened : nullptr);
         actAsUser(rights);
         MainWindow w;
         Session::mainForm = &w;
@@ -230,7 +216,6 @@ private slots:
             QCOMPARE(r.messages.constFirst().title, notice);
         }
         QCOMPARE(browserAsked, browser);
-        setBrowserOpener(browserOpened);
     }
 
     void subsystemsOnlyOnTheServer_data()

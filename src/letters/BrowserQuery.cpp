@@ -1,0 +1,237 @@
+#include "BrowserQuery.h"
+
+#include "PersianText.h"
+#include "SearchIndex.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+BrowserField code(const QString &column)
+{
+    return {BrowserField::Code, column, {}, {}};
+}
+BrowserField text(const QString &column)
+{
+    return {BrowserField::Text, column, {}, {}};
+}
+BrowserField number(const QString &column)
+{
+    return {BrowserField::Number, column, {}, {}};
+}
+BrowserField lookup(const QString &word)
+{
+    return {BrowserField::Lookup, QStringLiteral("ID_D_") + word, QStringLiteral("Ds_") + word,
+            QStringLiteral("Name_D_") + word};
+}
+
+QList<BrowserKindInfo> buildKinds()
+{
+    QList<BrowserKindInfo> kinds;
+    auto letters = [](int kind) {
+        const bool in = kind == 1;
+        BrowserKindInfo k;
+        k.kind = kind;
+        k.table = in ? QStringLiteral("D_Varede") : QStringLiteral("D_Sadere");
+        k.keyColumn = in ? QStringLiteral("Code_Vr") : QStringLiteral("Code_Sr");
+        k.caption = QStringLiteral("حذف و اصلاح ") +
+                    (in ? QStringLiteral("نامه هاي وارده") : QStringLiteral("نامه هاي صادره"));
+        k.recordForm = in ? QStringLiteral("frm_D_Varede") : QStringLiteral("frm_D_Sadere");
+        k.headers = {k.keyColumn,
+                     QStringLiteral("شرح مختصر نامه"),
+                     QStringLiteral("پيوست"),
+                     QStringLiteral("ارجحيت"),
+                     QStringLiteral("موضوع نامه"),
+                     in ? QStringLiteral("نام فرستنده") : QStringLiteral("نام گيرنده"),
+                     QStringLiteral("تاريخ نامه"),
+                     QStringLiteral("شماره نامه"),
+                     QStringLiteral("كد نامه"),
+                     QStringLiteral("رديف")};
+        k.fields = {code(k.keyColumn),
+                    text(in ? QStringLiteral("Num_N_Vr") : QStringLiteral("Num_Sr")),
+                    text(in ? QStringLiteral("Date_N_Vr") : QStringLiteral("Date_Sr")),
+                    lookup(QStringLiteral("Sazman")),
+                    lookup(QStringLiteral("Mozo")),
+                    lookup(QStringLiteral("Fori")),
+                    number(QStringLiteral("Num_Peyvast")),
+                    text(QStringLiteral("Matn"))};
+        return k;
+    };
+    kinds << letters(1) << letters(2);
+
+    BrowserKindInfo c;
+    c.kind = 3;
+    c.table = QStringLiteral("Ds_Sazman");
+    c.keyColumn = QStringLiteral("ID_D_Sazman");
+    c.caption = QStringLiteral("حذف و اصلاح گيرنده و فرستنده نامه");
+    c.recordForm = QStringLiteral("frm_D_Sazman");
+    c.headers = {c.keyColumn,
+                 QStringLiteral("گروه"),
+                 QStringLiteral("نوع"),
+                 QStringLiteral("عنوان مخاطب"),
+                 QStringLiteral("عنوان"),
+                 QStringLiteral("كد "),
+                 QStringLiteral("رديف")};
+    c.fields = {code(c.keyColumn), text(QStringLiteral("Name_D_Sazman")), text(QStringLiteral("Name_SZ")),
+                lookup(QStringLiteral("ZNoe")), lookup(QStringLiteral("Groh"))};
+    kinds << c;
+
+    BrowserKindInfo t;
+    t.kind = 4;
+    t.table = QStringLiteral("D_Word");
+    t.keyColumn = QStringLiteral("ID_D_Word");
+    t.caption = QStringLiteral("حذف و اصلاح قالبهاي نامه");
+    t.recordForm = QStringLiteral("frm_D_Word");
+    t.headers = {t.keyColumn, QStringLiteral("توضيحات"), QStringLiteral("عنوان"), QStringLiteral("كد"),
+                 QStringLiteral("رديف")};
+    t.fields = {code(t.keyColumn), text(QStringLiteral("Name_D_Word")), text(QStringLiteral("Matn_D_Word"))};
+    kinds << t;
+    return kinds;
+}
+
+bool isPsql(const SqlContext &ctx)
+{
+    return ctx.dialect().engine() == Engine::Psql;
+}
+
+// LIKE with the pattern's escape sign: PostgreSQL's default is the backslash already, and
+// without an ESCAPE clause its trigram index takes the pattern as it is.
+QString likeClause(const SqlContext &ctx, const QString &expression)
+{
+    return isPsql(ctx) ? QStringLiteral("%1 LIKE ?").arg(expression)
+                       : QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(expression);
+}
+
+// Rows of `table` (key `key`) whose text column `column` holds `typed`, folded.
+SqlPiece containsPiece(const SqlContext &ctx, const QString &table, const QString &key, const QString &column,
+                       const QString &typed)
+{
+    const QString folded = foldForSearch(typed);
+    if (!isPsql(ctx) && folded.size() >= SearchIndexMinimumTerm && isIndexedColumn(table, column) &&
+        searchIndexAvailable(ctx)) {
+        const QString fts = searchTableName(table);
+        return {QStringLiteral("%1.%2 IN (SELECT rowid FROM %3 WHERE %3 MATCH ?)").arg(table, key, fts),
+                {ftsPhraseQuery(column, folded)}};
+    }
+    // PostgreSQL answers this through its trigram index when it has one; SQLite scans.
+    return {likeClause(ctx, QStringLiteral("Fold_Fa(%1.%2)").arg(table, column)), {foldedLikePattern(typed)}};
+}
+
+SqlPiece fieldPiece(const SqlContext &ctx, const BrowserKindInfo &k, const BrowserCondition &row)
+{
+    if (row.field < 0 || row.field >= k.fields.size())
+        return {};
+    const BrowserField &f = k.fields.at(row.field);
+    switch (f.type) {
+    case BrowserField::Code:
+        return {QStringLiteral("%1.%2 = ?").arg(k.table, f.column), {leadingNumber(row.text)}};
+    case BrowserField::Text:
+        return containsPiece(ctx, k.table, k.keyColumn, f.column, row.text);
+    case BrowserField::Number:
+        return {likeClause(ctx, QStringLiteral("CAST(%1.%2 AS %3)")
+                                    .arg(k.table, f.column,
+                                         isPsql(ctx) ? QStringLiteral("text") : QStringLiteral("TEXT"))),
+                {foldedLikePattern(row.text)}};
+    case BrowserField::Lookup: {
+        const QString key = f.column; // the lookup table's key has the reference's name
+        const SqlPiece inner = containsPiece(ctx, f.lookupTable, key, f.titleColumn, row.text);
+        return {QStringLiteral("%1.%2 IN (SELECT %3.%2 FROM %3 WHERE %4)")
+                    .arg(k.table, f.column, f.lookupTable, inner.sql),
+                inner.values};
+    }
+    }
+    return {};
+}
+
+} // namespace
+
+const BrowserKindInfo *browserKind(int kind)
+{
+    static const QList<BrowserKindInfo> kinds = buildKinds();
+    return kind >= 1 && kind <= kinds.size() ? &kinds.at(kind - 1) : nullptr;
+}
+
+QStringList browserFieldTitles(int kind)
+{
+    QStringList titles;
+    if (const BrowserKindInfo *k = browserKind(kind))
+        for (qsizetype i = k->headers.size() - 2; i >= 1; --i)
+            titles << k->headers.at(i);
+    return titles;
+}
+
+SqlPiece browserCondition(const SqlContext &ctx, int kind, const BrowserSearch &search)
+{
+    const BrowserKindInfo *k = browserKind(kind);
+    if (!k || search.first.text.isEmpty())
+        return {};
+    const SqlPiece first = fieldPiece(ctx, *k, search.first);
+    const SqlPiece second =
+        search.connector == BrowserConnector::None ? SqlPiece{} : fieldPiece(ctx, *k, search.second);
+    if (second.sql.isEmpty())
+        return first.sql.isEmpty() ? SqlPiece{}
+                                   : SqlPiece{QLatin1Char('(') + first.sql + QLatin1Char(')'), first.values};
+    const bool negated =
+        search.connector == BrowserConnector::AndNot || search.connector == BrowserConnector::OrNot;
+    const QString rhs =
+        (negated ? QStringLiteral("NOT (") : QStringLiteral("(")) + second.sql + QLatin1Char(')');
+    if (first.sql.isEmpty())
+        return {rhs, second.values};
+    const bool any = search.connector == BrowserConnector::Or || search.connector == BrowserConnector::OrNot;
+    return {QStringLiteral("((%1) %2 %3)")
+                .arg(first.sql, any ? QStringLiteral("OR") : QStringLiteral("AND"), rhs),
+            first.values + second.values};
+}
+
+SqlPiece browserListQuery(const SqlContext &ctx, int kind, bool archived, const SqlPiece &condition)
+{
+    Q_UNUSED(ctx);
+    const BrowserKindInfo *k = browserKind(kind);
+    if (!k)
+        return {};
+    const QStringList &h = k->headers;
+    auto as = [&h](int i) { return QStringLiteral(" AS \"%1\"").arg(h.at(i)); };
+    QString select;
+    QString from;
+    if (kind == 1 || kind == 2) {
+        const QString t = k->table;
+        const QString number = kind == 1 ? QStringLiteral("Num_N_Vr") : QStringLiteral("Num_Sr");
+        const QString date = kind == 1 ? QStringLiteral("Date_N_Vr") : QStringLiteral("Date_Sr");
+        select = QStringLiteral(
+                     "%1.%2, %1.Matn%3, %1.Num_Peyvast%4, Ds_Fori.Name_D_Fori%5, Ds_Mozo.Name_D_Mozo%6, "
+                     "Ds_Sazman.Name_D_Sazman%7, %1.%8%9, %1.%10%11, %1.%2%12, 1%13")
+                     .arg(t, k->keyColumn, as(1), as(2), as(3), as(4), as(5), date, as(6), number, as(7),
+                          as(8), as(9));
+        // Outer joins: a letter whose lookup row is missing is still listed, not hidden.
+        from = QStringLiteral("%1 LEFT JOIN Ds_Sazman ON %1.ID_D_Sazman = Ds_Sazman.ID_D_Sazman "
+                              "LEFT JOIN Ds_Mozo ON %1.ID_D_Mozo = Ds_Mozo.ID_D_Mozo "
+                              "LEFT JOIN Ds_Fori ON %1.ID_D_Fori = Ds_Fori.ID_D_Fori")
+                   .arg(t);
+    } else if (kind == 3) {
+        select =
+            QStringLiteral("Ds_Sazman.ID_D_Sazman, Ds_Groh.Name_D_Groh%1, Ds_ZNoe.Name_D_ZNoe%2, "
+                           "Ds_Sazman.Name_SZ%3, Ds_Sazman.Name_D_Sazman%4, Ds_Sazman.ID_D_Sazman%5, 1%6")
+                .arg(as(1), as(2), as(3), as(4), as(5), as(6));
+        from = QStringLiteral("Ds_Sazman LEFT JOIN Ds_ZNoe ON Ds_Sazman.ID_D_ZNoe = Ds_ZNoe.ID_D_ZNoe "
+                              "LEFT JOIN Ds_Groh ON Ds_Sazman.ID_D_Groh = Ds_Groh.ID_D_Groh");
+    } else {
+        select = QStringLiteral(
+                     "D_Word.ID_D_Word, D_Word.Matn_D_Word%1, D_Word.Name_D_Word%2, D_Word.ID_D_Word%3, 1%4")
+                     .arg(as(1), as(2), as(3), as(4));
+        from = QStringLiteral("D_Word");
+    }
+    QString where =
+        QStringLiteral("%1.BGN %2").arg(k->table, archived ? QStringLiteral("<> 1") : QStringLiteral("= 1"));
+    if (!condition.sql.isEmpty())
+        where += QStringLiteral(" AND ") + condition.sql;
+    return {QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4.%5")
+                .arg(select, from, where, k->table, k->keyColumn),
+            condition.values};
+}
+
+qint64 leadingNumber(const QString &text)
+{
+    static const QRegularExpression lead(QStringLiteral("^\\s*(\\d+)"));
+    const QRegularExpressionMatch m = lead.match(latinDigits(text));
+    return m.hasMatch() ? m.captured(1).left(18).toLongLong() : 0;
+}
