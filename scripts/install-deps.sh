@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev qt6-svg-dev qt6-translations-l10n
   qt6-image-formats-plugins
   libqt6sql6-sqlite libqt6sql6-psql
-  libquazip1-qt6-dev libicu-dev libsqlite3-dev libsodium-dev libsane-dev libcanberra-dev
+  libquazip1-qt6-dev libicu-dev libsqlite3-dev libpq-dev libsodium-dev libsane-dev libcanberra-dev
   postgresql fonts-noto-core
 )
 case "${1:-}" in

@@ -3,7 +3,9 @@
 #include "Cipher.h"
 #include "DataAccess.h"
 #include "MachineSettings.h"
+#include "ProposedKey.h"
 #include "Session.h"
+#include "Transaction.h"
 #include "UiHooks.h"
 
 #include <QDateTime>
@@ -66,6 +68,37 @@ QString workstationNameCipher(const QString &computerName)
 QString workstationNameDecipher(const QString &cipher)
 {
     return secretDecrypt(cipher, workstationKey()).value_or(QString());
+}
+
+qint64 saveWorkstation(const SqlContext &ctx, qint64 id, const WorkstationEntry &entry)
+{
+    const QString table = QStringLiteral("Sysclient"), key = QStringLiteral("sysid");
+    Transaction transaction(ctx, QStringLiteral("S_Data"), Transaction::Writing);
+    if (!transaction.isActive())
+        return 0;
+    Recordset rs;
+    if (!openEditable(ctx, rs, table, {{key, SqlCondition::Equal, id}}))
+        return 0;
+    const bool added = rs.eof();
+    if (added)
+        rs.addNew();
+    rs.setField(QStringLiteral("sysCom"), workstationNameCipher(entry.computerName));
+    rs.setField(QStringLiteral("Vahed"), entry.unit.trimmed());
+    rs.setField(QStringLiteral("TimeMin"), entry.timeMin);
+    rs.setField(QStringLiteral("TimeMax"), entry.timeMax);
+    if (added) {
+        const qint64 proposed = nextKey(ctx, key, table, 2).toLongLong();
+        const ProposedKeyResult r =
+            insertWithProposedKey(ctx, table, key, proposed, false, [&](qint64 number) {
+                rs.setField(key, number);
+                return saveRecordset(rs);
+            });
+        if (!r.ok)
+            return 0;
+    } else if (!saveRecordset(rs)) {
+        return 0;
+    }
+    return transaction.commit() ? rs.field(key).toLongLong() : 0;
 }
 
 bool checkWorkstation()

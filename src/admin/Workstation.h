@@ -25,6 +25,21 @@ int hourOfServerTime(const QVariant &value);
 // The database server's current hour; -1 when it cannot be read (already reported).
 int serverHour(const SqlContext &ctx = SqlContext::main());
 
+// One row of Sysclient as the workstations form edits it.
+struct WorkstationEntry
+{
+    QString computerName; // as typed: stored trimmed, upper-cased and enciphered
+    QString unit;
+    int timeMin = 0;
+    int timeMax = 24;
+};
+
+// Saves `entry` as row `id`, or, when there is no such row, as a new workstation under the
+// next free number (from 2: number 1 is the server machine's). Nobody types that number, so
+// when another administrator's save took it a moment earlier the next one is taken. One
+// transaction; failures are reported. Returns the row's number, 0 on failure.
+qint64 saveWorkstation(const SqlContext &ctx, qint64 id, const WorkstationEntry &entry);
+
 // Sysclient.sysCom: the name trimmed and upper-cased, then enciphered deterministically,
 // so that equal names compare equal in SQL. Every machine must agree on the key.
 QString workstationNameCipher(const QString &computerName);

@@ -173,20 +173,12 @@ bool WorkstationsForm::checkInput()
 
 bool WorkstationsForm::saveRecord(qint64 id)
 {
-    Recordset rs;
-    if (!openEditable(rs, QStringLiteral("Sysclient"), {{QStringLiteral("sysid"), SqlCondition::Equal, id}}))
+    const qint64 saved = saveWorkstation(
+        SqlContext::main(), id,
+        {m_txt[0]->text(), m_txt[1]->text(), m_txt[2]->text().toInt(), m_txt[3]->text().toInt()});
+    if (saved <= 0)
         return false;
-    const bool added = rs.eof();
-    if (added)
-        rs.addNew();
-    rs.setField(QStringLiteral("sysCom"), workstationNameCipher(m_txt[0]->text()));
-    rs.setField(QStringLiteral("Vahed"), m_txt[1]->text().trimmed());
-    rs.setField(QStringLiteral("TimeMin"), m_txt[2]->text().toInt());
-    rs.setField(QStringLiteral("TimeMax"), m_txt[3]->text().toInt());
-    // Number 1 belongs to the server machine: workstations start at 2.
-    if (added ? !saveNewRowWithNextKey(rs, QStringLiteral("sysid"), 2) : !saveRecordset(rs))
-        return false;
-    setCode(rs.field(QStringLiteral("sysid")).toLongLong());
+    setCode(saved);
     return true;
 }
 

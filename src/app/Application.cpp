@@ -1,8 +1,10 @@
 #include "Application.h"
 
+
 #include "Framework.h"
 #include "RecordBrowser.h"
 #include "Session.h"
+#include "TemplateCommands.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -55,4 +57,10 @@ void setUpApplication(QApplication &app)
     Session::commandLine = QApplication::arguments().mid(1);
     installFrameworkHooks();
     installRecordBrowser();
+    // The template list of the browser opens the template window, and its print command makes
+    // the outgoing letter into a document.
+    setTemplateFormOpener(openTemplateForm);
+    setLetterDocumentMaker([](qint64 letterCode, qint64 templateCode, QWidget *parent) {
+        printLetterWithTemplate(letterCode, templateCode, parent);
+    });
 }

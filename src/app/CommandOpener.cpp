@@ -1,14 +1,18 @@
 #include "CommandOpener.h"
 
 #include "AdminForms.h"
+#include "BackupWindows.h"
 #include "FormFramework.h"
 #include "InputLanguage.h"
 #include "LetterForm.h"
 #include "MainWindow.h"
 #include "ProgramSettingsForm.h"
 #include "ReadyDescriptionsForm.h"
+#include "ReportFilterForm.h"
 #include "Rights.h"
 #include "Session.h"
+#include "SqlConsole.h"
+#include "TemplateCommands.h"
 #include "UiHooks.h"
 
 #include <QWidget>
@@ -64,13 +68,20 @@ void openCommand(const QString &name)
         showLetterWindow(1, 0, owner());
     } else if (name == QLatin1String("frm_D_Sadere")) {
         showLetterWindow(2, 0, owner());
+    } else if (name == QLatin1String("frm_D_G_Varede")) {
+        openReportFilter(1, owner());
+    } else if (name == QLatin1String("frm_D_G_Sadere")) {
+        openReportFilter(2, owner());
+    } else if (name == QLatin1String("frm_D_Word")) {
+        openTemplateForm(0, owner());
     } else if (name == QLatin1String("frmSubsystem")) {
         // Only its own menu item opens it, and only on the server machine.
     } else if (name == QLatin1String("frmSQL")) {
-        // Statements are Latin text.
-        setKeyboardLayout(2);
-        notYetAvailable(name);
-        setKeyboardLayout(1);
+        openSqlConsole(owner());
+    } else if (name == QLatin1String("MD_Back_Data")) {
+        runBackupCommand(owner());
+    } else if (name == QLatin1String("MD_Restore_Data")) {
+        runRestoreCommand(owner());
     } else {
         notYetAvailable(name);
     }

@@ -1,5 +1,7 @@
 #include "Startup.h"
 
+#include "BackupWindows.h"
+#include "CommandLine.h"
 #include "LoginSplash.h"
 #include "MainWindow.h"
 #include "ServerSettingsDialog.h"
@@ -7,6 +9,7 @@
 #include "StartupSequence.h"
 #include "StartupUi.h"
 
+#include <QMessageBox>
 #include <QPointer>
 
 namespace {
@@ -26,6 +29,19 @@ public:
         return ServerSettingsDialog::showModal(stored);
     }
     bool logIn() override { return LoginSplash::login(); }
+    void showHelp(const QString &text) override
+    {
+        QMessageBox::information(nullptr, CommandLineHelpTitle, text);
+    }
+    void showRestoreWindow(const QString &databaseName, const QString &file) override
+    {
+        // A missing name stays missing: the window refuses it when asked to restore.
+        auto *w = new RestoreWindow(
+            currentDatabaseSettings(databaseName.isEmpty() ? QStringLiteral("-") : databaseName), file);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+        w->activateWindow();
+    }
     void showMainWindow() override
     {
         auto *w = new MainWindow;

@@ -7,6 +7,7 @@
 #include "ErrorReporter.h"
 #include "Paths.h"
 #include "ProgramSettings.h"
+#include "RestartTicket.h"
 #include "Rights.h"
 #include "Schema.h"
 #include "Session.h"
@@ -16,12 +17,11 @@
 #include "Workstation.h"
 
 #include <QDir>
+#include <cstdio>
 
-CommandLineResult handleCommandLine(const QStringList &)
+void StartupUi::showHelp(const QString &text)
 {
-    // The switches (/H, /U, /R, /X) arrive with the command-line work; until then
-    // every start is an ordinary one.
-    return CommandLineResult::Continue;
+    std::fputs(text.toLocal8Bit().constData(), stdout);
 }
 
 StartupSequence::StartupSequence(StartupUi &ui) : m_ui(ui) {}
@@ -33,11 +33,13 @@ int StartupSequence::run()
 
     // 5. Command line
     if (!Session::commandLine.isEmpty()) {
-        switch (handleCommandLine(Session::commandLine)) {
+        switch (handleCommandLine(Session::commandLine, m_ui)) {
         case CommandLineResult::Continue:
             break;
         case CommandLineResult::End:
             return 1;
+        case CommandLineResult::Done:
+            return 0;
         case CommandLineResult::RestoreStarted:
             return -1;
         }
@@ -88,8 +90,9 @@ int StartupSequence::afterConnection()
     if (!Session::isServer && !checkWorkstation())
         return 1;
 
-    // 7. Login, unless the command line already logged someone in
-    if (CurrentUser::code == 0 && !CurrentUser::loggedIn && !m_ui.logIn())
+    // 7. Login, unless the command line already logged someone in or a restore started this
+    // process again for the user who ran it
+    if (CurrentUser::code == 0 && !CurrentUser::loggedIn && !resumeFromRestartTicket() && !m_ui.logIn())
         return 1;
 
     // 8. Today's date (the status bar does not exist yet)

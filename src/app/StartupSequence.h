@@ -8,8 +8,11 @@
 class StartupUi;
 
 // Steps that other parts of the program fill; each returns false to end the process.
-enum class CommandLineResult { Continue, End, RestoreStarted };
-CommandLineResult handleCommandLine(const QStringList &arguments);
+// Continue: on to the login; End: the process ends with a failure; Done: it ends well (help
+// shown, backup written); RestoreStarted: the restore window is the only window.
+enum class CommandLineResult { Continue, End, Done, RestoreStarted };
+// The switches of `argv` (CommandLine.h), acted on after the connection is open.
+CommandLineResult handleCommandLine(const QStringList &argv, StartupUi &ui);
 
 class StartupSequence
 {

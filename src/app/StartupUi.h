@@ -3,6 +3,8 @@
 // dialogs and its main window; a run without windows answers what it can and refuses the
 // rest.
 
+#include <QString>
+
 struct SettingFile;
 
 class StartupUi
@@ -24,4 +26,19 @@ public:
     virtual bool logIn() = 0;
     // The last step: the program goes on in its main window.
     virtual void showMainWindow() = 0;
+    // The command line's help text (/H).
+    virtual void showHelp(const QString &text);
+    // The restore window for a restore asked on the command line (/R); the process ends when
+    // it closes.
+    virtual void showRestoreWindow(const QString &databaseName, const QString &file)
+    {
+        (void)databaseName;
+        (void)file;
+    }
+    // The backup asked on the command line (/B): true when it was written.
+    virtual bool runBackupWithoutWindows(const QString &file)
+    {
+        (void)file;
+        return false;
+    }
 };

@@ -2,6 +2,7 @@
 
 #include "Dialect.h"
 #include "ErrorReporter.h"
+#include "Reconnect.h"
 #include "Schema.h"
 #include "SqlContext.h"
 #include "UiHooks.h"
@@ -342,12 +343,13 @@ bool openConnection(const QString &connectionName, const ConnectionSettings &set
 
     OpenFailure failure = OpenFailure::None;
     QSqlError error;
-    if (openOnce(db, settings, &failure, &error))
-        return true;
     // Only a database that is really not there is created; any other failure is reported as it is.
-    if (failure == OpenFailure::Missing && settings.mayCreate && createDatabase(settings) &&
-        openOnce(db, settings, &failure, &error))
+    if (openOnce(db, settings, &failure, &error) ||
+        (failure == OpenFailure::Missing && settings.mayCreate && createDatabase(settings) &&
+         openOnce(db, settings, &failure, &error))) {
+        connectionOpened(connectionName, settings);
         return true;
+    }
     FailureKind kind = FailureKind::Other;
     QString subject = databaseLabel(settings);
     switch (failure) {
@@ -377,8 +379,24 @@ bool openConnection(const QString &connectionName, const ConnectionSettings &set
     return false;
 }
 
+bool reopenConnection(const QString &connectionName, const ConnectionSettings &settings, QSqlError *error)
+{
+    BusyPointer busy;
+    if (!QSqlDatabase::contains(connectionName))
+        return false;
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    ConnectionSettings again = settings;
+    again.mayCreate = false;
+    OpenFailure failure = OpenFailure::None;
+    if (!openOnce(db, again, &failure, error))
+        return false;
+    connectionOpened(connectionName, again);
+    return true;
+}
+
 void closeConnection(const QString &connectionName)
 {
+    connectionClosed(connectionName);
     if (!QSqlDatabase::contains(connectionName))
         return;
     {

@@ -3,6 +3,7 @@
 
 #include "Session.h"
 
+#include <QSqlError>
 #include <QString>
 
 // Where a database is and who logs in: all that opening or creating one needs.
@@ -29,6 +30,11 @@ struct ConnectionSettings
 // reported; returns false then. The context of the opened connection is
 // SqlContext(connectionName, settings.engine).
 bool openConnection(const QString &connectionName, const ConnectionSettings &settings);
+
+// Opens a connection that broke again with the settings it was opened with: the same checks
+// as openConnection, never creating the database, and nothing reported (`error` says why not).
+// Statements do this themselves when they find the connection broken (Reconnect.h).
+bool reopenConnection(const QString &connectionName, const ConnectionSettings &settings, QSqlError *error);
 
 // Closes and forgets a connection (tests, restore).
 void closeConnection(const QString &connectionName);

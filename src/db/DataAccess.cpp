@@ -2,8 +2,11 @@
 
 #include "Dialect.h"
 #include "ErrorReporter.h"
+#include "ProposedKey.h"
+#include "Reconnect.h"
 #include "SchemaDefinition.h"
 #include "Session.h"
+#include "Transaction.h"
 #include "UiHooks.h"
 
 #include <QRegularExpression>
@@ -62,14 +65,9 @@ bool updateChangesKey(const SqlContext &ctx, const QString &sql)
 }
 
 void report(const SqlContext &ctx, QObject *form, const QSqlError &e, const QString &sql,
-            const QString &procedure, bool changesKey)
+            const QString &procedure, bool changesKey, StatementOutcome outcome = StatementOutcome::Refused)
 {
-    const FailureKind kind = ctx.dialect().classify(e, sqlOpOf(sql), changesKey);
-    // A closed connection records no error of its own: the log still says what happened.
-    const QString text =
-        e.text().trimmed().isEmpty() ? QStringLiteral("Database connection is not open") : e.text();
-    reportFailure(form, e.nativeErrorCode().isEmpty() ? QStringLiteral("0") : e.nativeErrorCode(), text,
-                  procedure, kind);
+    reportStatement(ctx, outcome, form, e, procedure, ctx.dialect().classify(e, sqlOpOf(sql), changesKey));
 }
 
 // A name that failed isPlainIdentifier is the caller's mistake: no statement ran.
@@ -149,9 +147,17 @@ bool saveRow(Recordset &rs, int index, QSqlError *sqlError, QString *error, QStr
     if (!namesOk)
         return false;
     *failedSql = sql;
-    if (!execBound(q, sql, values)) {
+    switch (runStatement(ctx, q, sql, values, sqlError)) {
+    case StatementOutcome::Done:
+        break;
+    case StatementOutcome::Refused:
         *error = QStringLiteral("sql");
-        *sqlError = q.lastError();
+        return false;
+    case StatementOutcome::Lost:
+        *error = QStringLiteral("lost");
+        return false;
+    case StatementOutcome::SaveAgain:
+        *error = QStringLiteral("save again");
         return false;
     }
     if (!row.isNew && q.numRowsAffected() == 0) {
@@ -187,8 +193,10 @@ bool openRecordset(const SqlContext &ctx, Recordset &rs, const QString &sql, con
     rs.close();
     QSqlQuery q(ctx.database());
     q.setForwardOnly(true);
-    if (!execBound(q, sql, values)) {
-        report(ctx, Session::activeForm, q.lastError(), sql, QStringLiteral("MDL_Open_Recordset"), false);
+    QSqlError error;
+    if (const StatementOutcome outcome = runStatement(ctx, q, sql, values, &error);
+        outcome != StatementOutcome::Done) {
+        report(ctx, Session::activeForm, error, sql, QStringLiteral("MDL_Open_Recordset"), false, outcome);
         return false;
     }
     rs.m_fields = q.record();
@@ -239,26 +247,24 @@ bool saveRecordset(Recordset &rs, int mode)
     QString error, sql;
     QSqlError sqlError;
     bool changesKey = false;
-    QSqlDatabase db = rs.m_context.database();
     bool ok = true;
     if (mode == 0) {
         if (rs.eof() || rs.bof())
             return false;
         ok = saveRow(rs, rs.position(), &sqlError, &error, &sql, &changesKey);
     } else {
-        db.transaction();
+        Transaction transaction(rs.m_context, QStringLiteral("MDL_Update_Recordset"), Transaction::Writing);
+        if (!transaction.isActive())
+            return false;
         // Saved copies first: a failure part-way leaves the rows as they were.
         const auto before = rs.m_rows;
         for (int i = 0; ok && i < rs.m_rows.size(); ++i)
             ok = saveRow(rs, i, &sqlError, &error, &sql, &changesKey);
-        if (ok && !db.commit()) {
-            ok = false;
-            error = QStringLiteral("sql");
-            sqlError = db.lastError();
-        }
-        if (!ok) {
-            db.rollback();
+        if (!ok || !transaction.commit()) {
+            transaction.rollback();
             rs.m_rows = before;
+            if (ok)
+                return false; // the commit reported its own refusal
         }
     }
     if (ok)
@@ -270,7 +276,10 @@ bool saveRecordset(Recordset &rs, int mode)
                       QStringLiteral("Row not found for update: changed or deleted by another workstation"),
                       QStringLiteral("MDL_Update_Recordset"));
     else
-        report(rs.m_context, nullptr, sqlError, sql, QStringLiteral("MDL_Update_Recordset"), changesKey);
+        report(rs.m_context, nullptr, sqlError, sql, QStringLiteral("MDL_Update_Recordset"), changesKey,
+               error == QLatin1String("lost")         ? StatementOutcome::Lost
+               : error == QLatin1String("save again") ? StatementOutcome::SaveAgain
+                                                      : StatementOutcome::Refused);
     return false;
 }
 
@@ -280,33 +289,16 @@ bool saveNewRowWithNextKey(Recordset &rs, const QString &keyColumn, const QVaria
     BusyPointer busy;
     if (!rs.isOpen() || !rs.isEditable() || rs.eof() || rs.bof() || !rs.isNewRow())
         return false;
-    const SqlContext &ctx = rs.context();
-    QString error, sql;
-    QSqlError sqlError;
-    bool changesKey = false;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QVariant key = nextKey(ctx, keyColumn, rs.table(), firstKey, scope);
-        rs.setField(keyColumn, key);
-        error.clear();
-        if (saveRow(rs, rs.position(), &sqlError, &error, &sql, &changesKey))
-            return true;
-        // Only a number that is really taken now is tried again; any other refusal is the user's to see.
-        const bool taken =
-            error == QLatin1String("sql") &&
-            ctx.dialect().classify(sqlError, SqlOp::Insert, false) == FailureKind::DuplicateKey &&
-            queryValue(ctx,
-                       QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?")
-                           .arg(ctx.quoteName(rs.table()), ctx.quoteName(keyColumn)),
-                       {key})
-                .isValid();
-        if (!taken)
-            break;
-    }
-    if (error == QLatin1String("name"))
-        reportBadName(sql, QStringLiteral("MDL_Update_Recordset"));
-    else
-        report(ctx, nullptr, sqlError, sql, QStringLiteral("MDL_Update_Recordset"), changesKey);
-    return false;
+    const SqlContext ctx = rs.context();
+    const qint64 proposed = nextKey(ctx, keyColumn, rs.table(), firstKey, scope).toLongLong();
+    return insertWithProposedKey(
+               ctx, rs.table(), keyColumn, proposed, false,
+               [&](qint64 key) {
+                   rs.setField(keyColumn, key);
+                   return saveRecordset(rs);
+               },
+               scope)
+        .ok;
 }
 
 bool confirmAndDelete(const SqlContext &ctx, const QString &name, const QString &sql,
@@ -317,8 +309,10 @@ bool confirmAndDelete(const SqlContext &ctx, const QString &name, const QString 
         return false;
     BusyPointer busy;
     QSqlQuery q(ctx.database());
-    if (!execBound(q, sql, values)) {
-        report(ctx, Session::mainForm, q.lastError(), sql, QStringLiteral("MDL_Delete_Recordset"), false);
+    QSqlError error;
+    if (const StatementOutcome outcome = runStatement(ctx, q, sql, values, &error);
+        outcome != StatementOutcome::Done) {
+        report(ctx, Session::mainForm, error, sql, QStringLiteral("MDL_Delete_Recordset"), false, outcome);
         return false;
     }
     return true;
@@ -372,10 +366,12 @@ bool execCommand(const SqlContext &ctx, const QString &sql, const QVariantList &
 {
     BusyPointer busy;
     QSqlQuery q(ctx.database());
-    if (!execBound(q, sql, values)) {
+    QSqlError error;
+    if (const StatementOutcome outcome = runStatement(ctx, q, sql, values, &error);
+        outcome != StatementOutcome::Done) {
         const bool changesKey = sqlOpOf(sql) == SqlOp::Update && updateChangesKey(ctx, sql);
-        report(ctx, Session::activeForm, q.lastError(), sql, QStringLiteral("MDL_Command_Recordset"),
-               changesKey);
+        report(ctx, Session::activeForm, error, sql, QStringLiteral("MDL_Command_Recordset"), changesKey,
+               outcome);
         return false;
     }
     return true;

@@ -8,6 +8,7 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 SqlOp sqlOpOf(const QString &sql)
@@ -103,6 +104,28 @@ void fnGetAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
     resultText(ctx, addressText(street, argText(argv[1]), argText(argv[2])));
 }
 
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    if (!db.isValid() || !db.driver())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    return handle.isValid() && qstrcmp(handle.metaType().name(), "sqlite3*") == 0
+               ? *static_cast<sqlite3 *const *>(handle.data())
+               : nullptr;
+}
+
+PGconn *psqlHandle(const QSqlDatabase &db)
+{
+    if (!db.isValid() || !db.driver())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    // Qt 6 names the type after the struct behind libpq's typedef.
+    const char *type = handle.metaType().name();
+    return handle.isValid() && (qstrcmp(type, "PGconn*") == 0 || qstrcmp(type, "pg_conn*") == 0)
+               ? *static_cast<PGconn *const *>(handle.data())
+               : nullptr;
+}
+
 int persianCompare(void *, int l1, const void *s1, int l2, const void *s2)
 {
     static QCollator collator = persianCollator();
@@ -120,8 +143,7 @@ public:
 
     bool prepareConnection(QSqlDatabase &db, QString *error) const override
     {
-        const QVariant handle = db.driver()->handle();
-        sqlite3 *h = handle.isValid() ? *static_cast<sqlite3 *const *>(handle.data()) : nullptr;
+        sqlite3 *h = sqliteHandle(db);
         if (!h) {
             if (error)
                 *error = QStringLiteral("no SQLite handle");
@@ -188,6 +210,28 @@ public:
         if (code == 0 && (e.type() == QSqlError::ConnectionError || e.type() == QSqlError::NoError))
             return FailureKind::ConnectionLost;
         return FailureKind::Other;
+    }
+
+    bool beginWriteTransaction(QSqlDatabase &db, QSqlError *error) const override
+    {
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            return true;
+        *error = q.lastError();
+        return false;
+    }
+    bool inTransaction(const QSqlDatabase &db) const override
+    {
+        sqlite3 *h = db.isOpen() ? sqliteHandle(db) : nullptr;
+        return h && !sqlite3_get_autocommit(h);
+    }
+    bool connectionBroken(const QSqlDatabase &db, const QSqlError &error) const override
+    {
+        if (!db.isOpen())
+            return true;
+        const int code = error.nativeErrorCode().toInt() & 0xff;
+        // The file went away under the connection (an unmounted share, say).
+        return code == 10 /* SQLITE_IOERR */ || code == 26 /* SQLITE_NOTADB */;
     }
 
     bool hasTable(const QSqlDatabase &db, const QString &name) const override
@@ -271,6 +315,34 @@ public:
         if (state.isEmpty())
             return FailureKind::ConnectionLost;
         return FailureKind::Other;
+    }
+
+    bool beginWriteTransaction(QSqlDatabase &db, QSqlError *error) const override
+    {
+        if (db.transaction())
+            return true;
+        *error = db.lastError();
+        return false;
+    }
+    bool inTransaction(const QSqlDatabase &db) const override
+    {
+        PGconn *c = db.isOpen() ? psqlHandle(db) : nullptr;
+        if (!c)
+            return false;
+        const PGTransactionStatusType t = PQtransactionStatus(c);
+        return t == PQTRANS_INTRANS || t == PQTRANS_INERROR || t == PQTRANS_ACTIVE;
+    }
+    bool connectionBroken(const QSqlDatabase &db, const QSqlError &error) const override
+    {
+        PGconn *c = db.isOpen() ? psqlHandle(db) : nullptr;
+        if (!c || PQstatus(c) != CONNECTION_OK)
+            return true;
+        // Class 08 is the connection's own (08P01, a malformed message, leaves it working);
+        // 57P01..57P03: the server is shutting down or starting.
+        const QString state = error.nativeErrorCode();
+        return (state.startsWith(QLatin1String("08")) && state != QLatin1String("08P01")) ||
+               state == QLatin1String("57P01") || state == QLatin1String("57P02") ||
+               state == QLatin1String("57P03");
     }
 
     bool hasTable(const QSqlDatabase &db, const QString &name) const override

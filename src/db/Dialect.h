@@ -30,6 +30,18 @@ public:
     // `changesKey`: an UPDATE that changes the key of the row it updates.
     virtual FailureKind classify(const QSqlError &error, SqlOp op, bool changesKey) const = 0;
 
+    // Begins a transaction that will write: on SQLite it takes the write lock at once, so that a
+    // transaction never reads a state that another workstation's commit makes stale before its
+    // own first write (SQLite would refuse that write rather than wait). False, with the
+    // engine's error, when refused.
+    virtual bool beginWriteTransaction(QSqlDatabase &db, QSqlError *error) const = 0;
+    // Whether the connection is inside a transaction, as the engine's own client sees it.
+    virtual bool inTransaction(const QSqlDatabase &db) const = 0;
+    // Whether the connection itself is gone (the server restarted, the network broke, a
+    // closed connection), as opposed to a statement the engine refused: by the client
+    // library's state and the engine's code, never by the message.
+    virtual bool connectionBroken(const QSqlDatabase &db, const QSqlError &error) const = 0;
+
     // Whether a table, view or column exists (upgrade steps check before they act).
     virtual bool hasTable(const QSqlDatabase &db, const QString &name) const = 0;
     virtual bool hasView(const QSqlDatabase &db, const QString &name) const = 0;

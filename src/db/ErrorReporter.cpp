@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QRegularExpression>
 #include <QVariant>
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -100,6 +101,8 @@ void say(const QString &sentence, const QString &title)
 
 void report(QObject *form, const QString &number, const QString &description, const QString &procedure,
             FailureKind kind, const QString &subject);
+void reportNow(QObject *form, const QString &number, const QString &description, const QString &procedure,
+               FailureKind kind, const QString &subject);
 
 } // namespace
 
@@ -140,8 +143,54 @@ void showErrorWindow(const QString &rawNumber, const QString &rawDescription, co
         qWarning().noquote() << headline << '\n' << details;
 }
 
+namespace {
+// The innermost hold of this thread; each connection of a workstation runs on one thread.
+thread_local FailureHold *innermostHold = nullptr;
+} // namespace
+
+FailureHold::FailureHold(FailureKind kind) : m_kind(kind), m_outer(innermostHold)
+{
+    innermostHold = this;
+}
+
+FailureHold::~FailureHold()
+{
+    // Holds end in the reverse order of their beginning (they live on the stack).
+    innermostHold = m_outer;
+    release();
+}
+
+bool FailureHold::offer(FailureHold *from, const Held &failure)
+{
+    for (FailureHold *hold = from; hold; hold = hold->m_outer) {
+        if (hold->m_kind == failure.kind) {
+            hold->m_held.append(failure);
+            return true;
+        }
+    }
+    return false;
+}
+
+void FailureHold::release()
+{
+    // Past this hold: to an outer one of the kind, or to the user.
+    const QList<Held> held = std::exchange(m_held, {});
+    for (const Held &h : held)
+        if (!offer(m_outer, h))
+            reportNow(h.form, h.number, h.description, h.procedure, h.kind, h.subject);
+}
+
 void reportFailure(QObject *form, const QString &number, const QString &description, const QString &procedure,
                    FailureKind kind, const QString &subject)
+{
+    if (!FailureHold::offer(innermostHold, {form, number, description, procedure, kind, subject}))
+        reportNow(form, number, description, procedure, kind, subject);
+}
+
+namespace {
+
+void reportNow(QObject *form, const QString &number, const QString &description, const QString &procedure,
+               FailureKind kind, const QString &subject)
 {
     // The end of every failure path: nothing may leave it, whatever a hook does.
     try {
@@ -149,6 +198,8 @@ void reportFailure(QObject *form, const QString &number, const QString &descript
     } catch (...) {
     }
 }
+
+} // namespace
 
 namespace {
 
@@ -196,6 +247,10 @@ void report(QObject *form, const QString &number, const QString &description, co
     case FailureKind::ConnectionLost:
         logError(form, number, description, procedure);
         messageBox(Sentence::ConnectionLost, 4, QStringLiteral("خطا"));
+        return;
+    case FailureKind::SaveAgain:
+        logError(form, number, description, procedure);
+        messageBox(Sentence::SaveAgain, 1, QStringLiteral("خطا"));
         return;
     case FailureKind::MissingComponent:
         logError(form, number, description, procedure);

@@ -1,9 +1,11 @@
 // Workstation access: the hour rule by the server's clock, the computer-name cipher, the
 // start-up check against a real database, and the workstations form's refusals.
+#include "Connection.h"
 #include "DataAccess.h"
 #include "MachineSettings.h"
 #include "Rights.h"
 #include "Session.h"
+#include "UiHooks.h"
 #include "WidgetTestSupport.h"
 #include "Workstation.h"
 #include "WorkstationsForm.h"
@@ -12,8 +14,11 @@
 #include <QDateTime>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTableView>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -192,6 +197,52 @@ private slots:
         QCOMPARE(recorder.messages.value(0).prompt, QStringLiteral("آيا مايل به حذف PC-9 هستيد؟"));
         QCOMPARE(rows(), 1);
         QCOMPARE(grid->model()->rowCount(), 1);
+    }
+
+    // Two administrators add computers at the same moment, each on a connection of its own,
+    // as two workstations would: no save is refused as a duplicate of a number nobody typed,
+    // and every computer has a number of its own.
+    void concurrentAdds_data() { addEngineRows(); }
+    void concurrentAdds()
+    {
+        QFETCH(QString, engine);
+        QString why;
+        REQUIRE(openTestDatabase(engine, &why), why);
+        const ConnectionSettings settings = testDatabaseSettings();
+        constexpr int saves = 150;
+        std::atomic<int> refused{0}, told{0};
+        // The workers have no windows: what they would show is counted, and the busy pointer,
+        // a thing of the interface thread, stays alone.
+        const UiHooks windows = uiHooks();
+        uiHooks().msgBox = [&told](const QString &, int, const QString &) {
+            ++told;
+            return 2;
+        };
+        uiHooks().errorWindow = [&told](const QString &, const QString &) { ++told; };
+        uiHooks().setBusy = nullptr;
+        const auto restore = qScopeGuard([&windows] { uiHooks() = windows; });
+        const auto administrator = [&](int which) {
+            const QString name = QStringLiteral("administrator_%1").arg(which);
+            if (!openConnection(name, settings)) {
+                refused += saves;
+                return;
+            }
+            const SqlContext ctx(name, settings.engine);
+            for (int i = 0; i < saves; ++i)
+                if (saveWorkstation(ctx, 0,
+                                    {QStringLiteral("pc-%1-%2").arg(which).arg(i), QStringLiteral("دبيرخانه"),
+                                     0, 24}) < 2)
+                    ++refused;
+            closeConnection(name);
+        };
+        std::thread first(administrator, 0), second(administrator, 1);
+        first.join();
+        second.join();
+        QCOMPARE(refused.load(), 0);
+        QCOMPARE(told.load(), 0);
+        QCOMPARE(queryValue(QStringLiteral("SELECT count(DISTINCT sysid) FROM Sysclient WHERE sysid >= 2"))
+                     .toInt(),
+                 2 * saves);
     }
 
     void formRefuses_data()

@@ -255,7 +255,7 @@ private slots:
         QTest::addColumn<QString>("command");
         QTest::addColumn<bool>("fullRights");
         QTest::addColumn<bool>("notice");
-        QTest::newRow("catalogue name") << QStringLiteral("frm_D_G_Varede") << false << true;
+        QTest::newRow("catalogue name") << QStringLiteral("frm_D_Word") << false << true;
         QTest::newRow("catalogue name without the right") << QStringLiteral("frm_D_Sadere") << false << false;
         QTest::newRow("unknown name, full rights") << QStringLiteral("frm_D_Unknown") << true << false;
         QTest::newRow("statement as a name") << QStringLiteral("DELETE FROM PUser") << true << false;
@@ -268,7 +268,7 @@ private slots:
         QFETCH(bool, fullRights);
         QFETCH(bool, notice);
         CurrentUser::code = 12;
-        CurrentUser::formRights = splitFormRights(encodeFormRights({80}));
+        CurrentUser::formRights = splitFormRights(encodeFormRights({60}));
         Session::fullRights = fullRights;
         QWidget host;
         host.show();

@@ -7,7 +7,6 @@
 
 #include <QScopeGuard>
 #include <QSqlQuery>
-#include <thread>
 
 class tst_dataaccess : public QObject
 {
@@ -271,57 +270,6 @@ private slots:
     // A connection of its own (as the SQL console and the restore open) runs the same helpers
     // on its own database, classified by its own engine, and the main one sees none of it.
     void secondConnection_data() { addEngineRows(); }
-    // Two workstations adding computers at the same moment: numbers nobody typed never end
-    // in "duplicate code"; each save takes the next free number.
-    void proposedNumbersDoNotCollide_data() { addEngineRows(); }
-    void proposedNumbersDoNotCollide()
-    {
-        QFETCH(QString, engine);
-        QString why;
-        REQUIRE(openTestDatabase(engine, &why), why);
-        ConnectionSettings settings;
-        settings.engine = Session::engine;
-        settings.sqliteFile = sqliteFilePath(Session::databaseName);
-        settings.databaseName = Session::databaseName;
-        settings.serverName = Session::serverName;
-        settings.user = Session::sqlUser;
-        settings.password = Session::sqlPassword;
-        settings.mayCreate = false;
-        const int saves = 150;
-        int refused[2] = {0, 0};
-        const auto workstation = [&](int which) {
-            const QString name = QStringLiteral("workstation_%1").arg(which);
-            if (!openConnection(name, settings)) {
-                refused[which] = saves;
-                return;
-            }
-            const SqlContext ctx(name, settings.engine);
-            for (int i = 0; i < saves; ++i) {
-                Recordset rs;
-                if (!openEditable(ctx, rs, QStringLiteral("Sysclient"),
-                                  {{QStringLiteral("sysid"), SqlCondition::Equal, -1}})) {
-                    ++refused[which];
-                    continue;
-                }
-                rs.addNew();
-                rs.setField(QStringLiteral("sysCom"), QStringLiteral("PC-%1-%2").arg(which).arg(i));
-                rs.setField(QStringLiteral("Vahed"), QStringLiteral("unit"));
-                rs.setField(QStringLiteral("TimeMin"), 0);
-                rs.setField(QStringLiteral("TimeMax"), 24);
-                if (!saveNewRowWithNextKey(rs, QStringLiteral("sysid"), 2))
-                    ++refused[which];
-            }
-            closeConnection(name);
-        };
-        std::thread first(workstation, 0), second(workstation, 1);
-        first.join();
-        second.join();
-        QCOMPARE(refused[0] + refused[1], 0);
-        QCOMPARE(queryValue(QStringLiteral("SELECT count(DISTINCT sysid) FROM Sysclient WHERE sysid >= 2"))
-                     .toInt(),
-                 2 * saves);
-    }
-
     void secondConnection()
     {
         QFETCH(QString, engine);

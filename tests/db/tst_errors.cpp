@@ -99,17 +99,26 @@ bool provoke(const QString &situation, const QString &engine)
         return !openMainConnection(dbName.toLower(), Session::serverName, Session::sqlUser,
                                    Session::sqlPassword, QStringLiteral("\\"), dbName);
     }
-    if (situation == QLatin1String("connection lost")) {
+    if (situation == QLatin1String("connection lost") || situation == QLatin1String("connection restored")) {
+        // "restored": the connection is opened again at once; "lost": the database stays away.
+        const bool away = situation == QLatin1String("connection lost");
         if (engine == QLatin1String("psql")) {
             // The server ends this workstation's session, as a restart or an administrator would.
             const int pid = queryValue(QStringLiteral("SELECT pg_backend_pid()")).toInt();
             PsqlAdmin admin;
-            if (!admin.exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid)))
+            if (!admin.exec(QStringLiteral("SELECT pg_terminate_backend(%1, 5000)").arg(pid)) ||
+                (away &&
+                 !admin.exec(
+                     QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS false").arg(Session::databaseName))))
                 return false;
         } else {
             // An embedded database has no server to lose: what is lost is the connection
-            // itself, closed under the program (as a restore does before it reopens).
+            // itself, closed under the program (as a restore does before it reopens), and,
+            // to stay away, its file.
             SqlContext::main().database().close();
+            const QString file = sqliteFilePath(Session::databaseName);
+            if (away && !QFile::rename(file, file + QStringLiteral(".away")))
+                return false;
         }
         return !execCommand(QStringLiteral("UPDATE Ds_Mozo SET Name_D_Mozo = ? WHERE ID_D_Mozo = ?"),
                             {QStringLiteral("دو"), 1});
@@ -218,8 +227,11 @@ private slots:
             // Creating the database fails first (error window), then the open says what it means.
             QTest::addRow("%s database missing", e) << en << QStringLiteral("database missing")
                                                     << Sentence::DatabaseMissing << 0 << velor << 1 << 2 << 1;
+            // The attempt to open the connection again is logged before the failure.
             QTest::addRow("%s connection lost", e) << en << QStringLiteral("connection lost")
-                                                   << Sentence::ConnectionLost << 4 << error << 0 << 1 << 1;
+                                                   << Sentence::ConnectionLost << 4 << error << 0 << 2 << 1;
+            QTest::addRow("%s connection restored", e) << en << QStringLiteral("connection restored")
+                                                       << Sentence::SaveAgain << 1 << error << 0 << 2 << 1;
             QTest::addRow("%s other", e)
                 << en << QStringLiteral("other") << QString() << -1 << QString() << 1 << 1 << 1;
         }
@@ -281,7 +293,7 @@ private slots:
         }
         QCOMPARE(lastFailureNumber, log.constLast().section(QLatin1Char('\t'), 0, 0));
         // A statement on a closed connection never reached SQLite, which then has nothing to say.
-        if (!(engine == QLatin1String("sqlite") && situation == QLatin1String("connection lost")))
+        if (!(engine == QLatin1String("sqlite") && situation.startsWith(QLatin1String("connection"))))
             QVERIFY(!log.constLast().section(QLatin1Char('\t'), 3, 3).isEmpty());
         // Error.log repeats a logged failure with the form's caption; the window shows its number.
         QStringList errorNumbers;

@@ -12,6 +12,7 @@
 #include "LookupField.h"
 #include "MainWindow.h"
 #include "ProgramSettings.h"
+#include "ReadyDescriptionsForm.h"
 #include "Rights.h"
 #include "Session.h"
 #include "SolarDateEdit.h"
@@ -29,6 +30,7 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTemporaryDir>
 
 namespace {
@@ -726,6 +728,36 @@ private slots:
         }
         QVERIFY(!editable);
         QCOMPARE(listed, 2);
+    }
+
+    // The summary of the real form: F4 adds the chosen phrase at its end, Enter in an empty
+    // summary makes the phrase the summary, and Enter in a summary with text is a new line.
+    void readyDescriptionsInTheSummary()
+    {
+        QVERIFY(open(QStringLiteral("sqlite")));
+        QVERIFY(execCommand(QStringLiteral("INSERT INTO D_Sharh (Sharh) VALUES (?)"),
+                            {QStringLiteral(" جهت اقدام")}));
+        LetterForm form(2);
+        form.openOnRecord(0);
+        QVERIFY(showActive(&form));
+        auto *summary = qobject_cast<QPlainTextEdit *>(field(&form, QStringLiteral("TxT_7")));
+        auto pick = [&](int key) {
+            ModalScript script;
+            script.next<ReadyDescriptionsForm>([](ReadyDescriptionsForm *picker) {
+                auto *grid = child<QTableView>(picker, "MSH");
+                grid->setFocus();
+                pressEnter(grid);
+            });
+            QTest::keyClick(summary, Qt::Key(key));
+        };
+        setBox(&form, 7, QStringLiteral("ارسال گزارش"));
+        pick(Qt::Key_F4);
+        QCOMPARE(summary->toPlainText(), QStringLiteral("ارسال گزارش جهت اقدام"));
+        summary->clear();
+        pick(Qt::Key_Return);
+        QCOMPARE(summary->toPlainText(), QStringLiteral(" جهت اقدام"));
+        QTest::keyClick(summary, Qt::Key_Return);
+        QCOMPARE(summary->toPlainText(), QStringLiteral(" جهت اقدام\n"));
     }
 
     // F5 and F6 open the two windows from the main window.

@@ -104,6 +104,19 @@ bool openTestDatabase(const QString &engine, QString *why)
     return true;
 }
 
+ConnectionSettings testDatabaseSettings()
+{
+    ConnectionSettings settings;
+    settings.engine = Session::engine;
+    settings.sqliteFile = sqliteFilePath(Session::databaseName);
+    settings.databaseName = Session::databaseName;
+    settings.serverName = Session::serverName;
+    settings.user = Session::sqlUser;
+    settings.password = Session::sqlPassword;
+    settings.mayCreate = false;
+    return settings;
+}
+
 void dropTestDatabase()
 {
     closeMainConnection();

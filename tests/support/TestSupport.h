@@ -2,6 +2,8 @@
 // Shared fixtures: a throwaway home, machine and user settings per test program, the two
 // engines as test data, and a recorder that answers the message window.
 
+#include "Connection.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -22,6 +24,10 @@ bool psqlAvailable(QString *why);
 // Sets the globals for `engine` with a database name of its own (unique per call), and
 // creates the database through the program's own opening. False (with a reason) on failure.
 bool openTestDatabase(const QString &engine, QString *why);
+// The settings of the database the test opened: another connection to it (a second
+// workstation) opens with these. Never creates it.
+ConnectionSettings testDatabaseSettings();
+
 // Forgets the shared connection and removes the database made by openTestDatabase.
 void dropTestDatabase();
 // Removes a PostgreSQL database of the test server by name (nothing without a server).

@@ -5,6 +5,7 @@
 #include "FormKeys.h"
 #include "LookupField.h"
 #include "LookupQuery.h"
+#include "ProposedKey.h"
 #include "SchemaDefinition.h"
 #include "Session.h"
 #include "Skins.h"
@@ -37,7 +38,8 @@ void LookupEditDialog::finishSetup(const QList<QLineEdit *> &order, int needText
     applySkin(this, Session::skin);
 
     if (m_codeData <= 0) {
-        codeBox()->setText(QString::number(lookupNextCode(m_source)));
+        m_proposedCode = lookupNextCode(m_source);
+        codeBox()->setText(QString::number(m_proposedCode));
     } else {
         Recordset rs;
         if (lookupOpenRow(m_source, m_codeData, rs) && !rs.eof())
@@ -77,12 +79,18 @@ void LookupEditDialog::save()
     m_cmdSave->setFocus();
     if (!checkInput())
         return;
-    const qint64 code = codeValue(codeBox()->text());
+    qint64 code = codeValue(codeBox()->text());
+    // The code New proposed, left as it was, is the program's choice: when another workstation
+    // took it meanwhile, the next free one is taken instead of refusing a code nobody typed.
+    const bool typed = m_codeData > 0 || code != m_proposedCode;
     // Child tables (streets of a region) have no key on the code itself: the check is ours.
     if (lookupCodeTaken(m_source, code, m_codeData)) {
-        messageBox(Sentence::Duplicate, 0, AppTitle);
-        codeBox()->setFocus();
-        return;
+        if (typed) {
+            messageBox(Sentence::Duplicate, 0, AppTitle);
+            codeBox()->setFocus();
+            return;
+        }
+        code = lookupNextCode(m_source);
     }
     Recordset rs;
     if (!lookupOpenRow(m_source, m_codeData, rs))
@@ -91,14 +99,29 @@ void LookupEditDialog::save()
     if (isNew)
         rs.addNew();
     writeRow(rs);
+    rs.setField(m_source.keyColumn, code);
     if (m_parentCode > 0 && rs.indexOf(QStringLiteral("ID_AM")) >= 0)
         rs.setField(QStringLiteral("ID_AM"), m_parentCode);
-    // A table keyed by its own row number beside the code gets the next free one.
-    if (const TableDef *table = findTable(m_source.table);
-        isNew && table && table->primaryKey.size() == 1 &&
-        table->primaryKey.first().compare(m_source.keyColumn, Qt::CaseInsensitive) != 0) {
+    const TableDef *table = findTable(m_source.table);
+    const bool codeIsKey = table && table->primaryKey.size() == 1 &&
+                           table->primaryKey.first().compare(m_source.keyColumn, Qt::CaseInsensitive) == 0;
+    if (isNew && table && table->primaryKey.size() == 1 && !codeIsKey) {
+        // A table keyed by its own row number beside the code gets the next free one.
         if (!saveNewRowWithNextKey(rs, table->primaryKey.first(), 1))
             return;
+    } else if (isNew && codeIsKey) {
+        const ProposedKeyResult r =
+            insertWithProposedKey(rs.context(), m_source.table, m_source.keyColumn, code, typed,
+                                  [&rs, this](qint64 key) {
+                                      rs.setField(m_source.keyColumn, key);
+                                      return saveRecordset(rs);
+                                  },
+                                  {{m_source.keyColumn, SqlCondition::Greater, 0}});
+        if (!r.ok) {
+            codeBox()->setFocus();
+            return;
+        }
+        code = r.key;
     } else if (!saveRecordset(rs)) {
         return;
     }

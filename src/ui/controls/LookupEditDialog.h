@@ -50,6 +50,7 @@ private:
     qint64 m_parentCode;
     qint64 m_codeData;
     qint64 m_saved = 0;
+    qint64 m_proposedCode = 0; // what New put in the code box
     QList<QLineEdit *> m_order;
     int m_needText = 0;
     QPushButton *m_cmdSave = nullptr;

@@ -266,12 +266,10 @@ QString countStatement(const SqlShape &s)
            QStringLiteral("\n) AS msh_count");
 }
 
-void report(const Dialect &dialect, const QSqlError &e)
+void report(const SqlContext &ctx, StatementOutcome outcome, const QSqlError &e)
 {
-    reportFailure(Session::activeForm,
-                  e.nativeErrorCode().isEmpty() ? QStringLiteral("0") : e.nativeErrorCode(),
-                  e.text().trimmed().isEmpty() ? QStringLiteral("Database connection is not open") : e.text(),
-                  QStringLiteral("MDL_MSH_Fill"), dialect.classify(e, SqlOp::Select, false));
+    reportStatement(ctx, outcome, Session::activeForm, e, QStringLiteral("MDL_MSH_Fill"),
+                    ctx.dialect().classify(e, SqlOp::Select, false));
 }
 
 } // namespace
@@ -286,10 +284,10 @@ bool GridQueryModel::readWindow(const QString &pageSql, qint64 limit, qint64 off
     q.setForwardOnly(m_context.dialect().engine() == Engine::Sqlite);
     const QString sql = pageSql + QStringLiteral("\nLIMIT ") + QString::number(limit) +
                         QStringLiteral(" OFFSET ") + QString::number(offset);
-    if (!execBound(q, sql, m_values)) {
-        *error = q.lastError();
+    // A connection that broke since the last window is opened again and the window read anew.
+    m_outcome = runStatement(m_context, q, sql, m_values, error);
+    if (m_outcome != StatementOutcome::Done)
         return false;
-    }
     const QSqlRecord record = q.record();
     const int columns = record.count();
     if (headers)
@@ -408,8 +406,10 @@ void GridQueryModel::fetchAll()
     m_complete = true;
     BusyPointer busy;
     QSqlQuery q(m_context.database());
-    if (!execBound(q, m_countSql, m_values) || !q.next()) {
-        reportLater(q.lastError());
+    QSqlError error;
+    m_outcome = runStatement(m_context, q, m_countSql, m_values, &error);
+    if (m_outcome != StatementOutcome::Done || !q.next()) {
+        reportLater(m_outcome != StatementOutcome::Done ? error : q.lastError());
         return;
     }
     const qint64 total = qMin<qint64>(q.value(0).toLongLong(), INT_MAX - 1);
@@ -470,8 +470,11 @@ void GridQueryModel::reportLater(const QSqlError &error) const
     if (m_failed)
         return;
     m_failed = true;
-    const Dialect *dialect = &m_context.dialect();
-    QTimer::singleShot(0, const_cast<GridQueryModel *>(this), [dialect, error] { report(*dialect, error); });
+    const SqlContext ctx = m_context;
+    const StatementOutcome outcome =
+        m_outcome == StatementOutcome::Done ? StatementOutcome::Refused : m_outcome;
+    QTimer::singleShot(0, const_cast<GridQueryModel *>(this),
+                       [ctx, outcome, error] { report(ctx, outcome, error); });
 }
 
 QVariant GridQueryModel::value(int row, int column) const

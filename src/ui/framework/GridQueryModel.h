@@ -9,6 +9,7 @@
 // however far the user scrolls. The last column is the row number "رديف", computed here
 // rather than read.
 
+#include "Reconnect.h"
 #include "SqlContext.h"
 
 #include <QAbstractTableModel>
@@ -91,4 +92,5 @@ private:
     mutable QList<qint64> m_recent; // window numbers, most recent last
     mutable qint64 m_rowsRead = 0;
     mutable bool m_failed = false;
+    mutable StatementOutcome m_outcome = StatementOutcome::Done; // of the last read
 };

@@ -27,6 +27,7 @@ const QString RecordForm::UnsavedChangesQuestion =
 void RecordForm::startNew()
 {
     m_code = 0;
+    m_proposedCode = 0;
     toggleEditState(this);
     clearFields(this);
     proposeCodes();
@@ -138,8 +139,10 @@ void RecordForm::proposeCodes()
 {
     if (m_table.isEmpty() || m_keyColumn.isEmpty())
         return;
-    if (auto *key = findChild<QLineEdit *>(QStringLiteral("TxT_0")))
-        key->setText(nextKey(m_keyColumn, m_table, 1, m_scope).toString());
+    if (auto *key = findChild<QLineEdit *>(QStringLiteral("TxT_0"))) {
+        m_proposedCode = nextKey(m_keyColumn, m_table, 1, m_scope).toLongLong();
+        key->setText(QString::number(m_proposedCode));
+    }
 }
 
 void RecordForm::setRecordTable(const QString &table, const QString &keyColumn, const QString &deleteName,

@@ -23,6 +23,11 @@ public:
     qint64 code() const { return m_code; }
     void setCode(qint64 code) { m_code = code; }
 
+    // The code New proposed in TxT_0, 0 when it proposed none. A save whose TxT_0 still holds it
+    // saves a code nobody typed: insertWithProposedKey (ProposedKey.h) may move it on when
+    // another workstation took it meanwhile; a code the user typed is theirs.
+    qint64 proposedCode() const { return m_proposedCode; }
+
     // Whether the form is in the edit state (cmdSave enabled).
     bool isEditing() const;
 
@@ -97,6 +102,7 @@ protected:
 
 private:
     qint64 m_code = 0;
+    qint64 m_proposedCode = 0;
     QString m_table;
     QString m_keyColumn;
     SqlConditions m_scope;

@@ -94,6 +94,8 @@ private slots:
     void deleteKeepsSearch();
     void addDialogChecks_data();
     void addDialogChecks();
+    void addDialogProposalTakenMeanwhile_data() { engineRows(); }
+    void addDialogProposalTakenMeanwhile();
 
     void addressField_data() { engineRows(); }
     void addressField();
@@ -670,6 +672,31 @@ void tst_lookup::addDialogChecks()
         QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("TxT_1"))->text(), title);
         QCOMPARE(queryValue(QStringLiteral("SELECT count(*) FROM Ds_Mozo")).toInt(), int(MozoRows.size()));
     }
+}
+
+// The dialog proposed 13 and the clerk kept it; another workstation saved 13 first. The
+// clerk's subject is saved as 14 without a word: the code was the program's, not theirs.
+void tst_lookup::addDialogProposalTakenMeanwhile()
+{
+    USE_ENGINE();
+    seed();
+    LookupValueDialog dialog(Mozo, QStringLiteral("موضوع"), 0, 0);
+    QVERIFY(showActive(&dialog));
+    QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("TxT_0"))->text(), QStringLiteral("13"));
+    const QString other = QStringLiteral("other_workstation");
+    QVERIFY(openConnection(other, testDatabaseSettings()));
+    QVERIFY(execCommand(SqlContext(other, Session::engine),
+                        QStringLiteral("INSERT INTO Ds_Mozo (ID_D_Mozo, Name_D_Mozo) VALUES (?, ?)"),
+                        {13, QStringLiteral("از ديگري")}));
+    closeConnection(other);
+    dialog.findChild<QLineEdit *>(QStringLiteral("TxT_1"))->setText(QStringLiteral("سيزده"));
+    MessageRecorder messages;
+    dialog.save();
+    QVERIFY2(messages.messages.isEmpty(), qPrintable(messages.messages.value(0).prompt));
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.savedCode(), 14);
+    QCOMPARE(mozoTitle(13), QStringLiteral("از ديگري"));
+    QCOMPARE(mozoTitle(14), QStringLiteral("سيزده"));
 }
 
 // ------------------------------------------------------------------ address and accounting

@@ -1,0 +1,136 @@
+// The report windows for looking at them as a user would. Not part of the product.
+//   demo_reports filter [seconds]     the incoming letters' filter with two rows ticked
+//   demo_reports preview [seconds]    the first page of the incoming letters' report
+//   demo_reports landscape [seconds]  the same letters in the landscape report
+//   demo_reports chart [seconds]      the statistics window by sender
+//   demo_reports pdf FILE             the report written to FILE
+#include "DataAccess.h"
+#include "Framework.h"
+#include "LetterFilter.h"
+#include "ReportData.h"
+#include "ReportDocument.h"
+#include "ReportFilterForm.h"
+#include "ReportLayout.h"
+#include "ReportPreview.h"
+#include "Session.h"
+#include "StatisticsWindow.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QTimer>
+
+namespace {
+
+void seed()
+{
+    for (const char *w : {"Shive", "Noe", "Mahramane", "Fori", "Vahed", "Poshe", "ZNoe", "Groh"})
+        execCommand(
+            QStringLiteral("INSERT INTO Ds_%1 (ID_D_%1, Name_D_%1) VALUES (1, ?)").arg(QLatin1String(w)),
+            {QStringLiteral("عادي")});
+    const QStringList subjects = {QStringLiteral("درخواست همكاري"), QStringLiteral("صورتحساب خريد"),
+                                  QStringLiteral("دعوت به جلسه"), QStringLiteral("گزارش عملكرد"),
+                                  QStringLiteral("استعلام قيمت")};
+    const QStringList senders = {QStringLiteral("وزارت نيرو"),     QStringLiteral("شهرداري منطقه ۳"),
+                                 QStringLiteral("بانك ملت"),       QStringLiteral("اداره كل بيمه"),
+                                 QStringLiteral("پژوهشگاه فضايي"), QStringLiteral("سازمان برنامه و بودجه"),
+                                 QStringLiteral("دانشگاه تهران")};
+    const QStringList dossiers = {QStringLiteral("قراردادها"), QStringLiteral("مالي"),
+                                  QStringLiteral("اداري")};
+    for (int i = 0; i < subjects.size(); ++i)
+        execCommand(QStringLiteral("INSERT INTO Ds_Mozo (ID_D_Mozo, Name_D_Mozo) VALUES (?, ?)"),
+                    {i + 1, subjects[i]});
+    for (int i = 0; i < dossiers.size(); ++i)
+        execCommand(
+            QStringLiteral("INSERT INTO Ds_Parvandeh (ID_D_Parvandeh, Name_D_Parvandeh) VALUES (?, ?)"),
+            {i + 1, dossiers[i]});
+    for (int i = 0; i < senders.size(); ++i)
+        execCommand(
+            QStringLiteral("INSERT INTO Ds_Sazman (ID_D_Sazman, Name_D_Sazman, ID_D_ZNoe, ID_D_Groh, BGN) "
+                           "VALUES (?, ?, 1, 1, 1)"),
+            {i + 1, senders[i]});
+    for (int code = 1; code <= 64; ++code) {
+        const int month = 1 + (code * 5) % 12, day = 1 + (code * 7) % 28;
+        const QString date = QStringLiteral("1404/%1/%2")
+                                 .arg(month, 2, 10, QLatin1Char('0'))
+                                 .arg(day, 2, 10, QLatin1Char('0'));
+        execCommand(QStringLiteral(
+                        "INSERT INTO D_Varede (Code_Vr, Num_N_Vr, Date_N_Vr, ID_D_Sazman, Num_Vr, Date_Vr, "
+                        "ID_D_Shive, ID_D_Noe, ID_D_Mahramane, ID_D_Fori, ID_D_Parvandeh, ID_D_Mozo, "
+                        "ID_D_Vahed, ID_D_Poshe, Num_Peyvast, Peyro, Atf, BGN) "
+                        "VALUES (?, ?, ?, ?, ?, ?, 1, 1, 1, 1, ?, ?, 1, 1, ?, ?, '', ?)"),
+                    {code, QStringLiteral("%1/ص/%2").arg(200 + code * 3).arg(1404), date,
+                     1 + (code * code) % senders.size(), QString::number(1000 + code), date,
+                     1 + code % dossiers.size(), 1 + (code * 3) % subjects.size(), code % 4,
+                     code % 9 == 0 ? QString::number(1000 + code - 5) : QString(), 1 + (code % 11 == 0)});
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    for (const QString &family : {QStringLiteral("Vazirmatn"), QStringLiteral("Noto Sans Arabic UI"),
+                                  QStringLiteral("Noto Sans Arabic")})
+        if (QFontDatabase::hasFamily(family)) {
+            QFont font(family);
+            font.setPointSize(10);
+            QApplication::setFont(font);
+            break;
+        }
+    const QString mode = argc > 1 ? QString::fromLatin1(argv[1]) : QStringLiteral("preview");
+    const int seconds = argc > 2 ? atoi(argv[2]) : 8;
+    initTestEnvironment();
+    QString why;
+    if (!openTestDatabase(QStringLiteral("sqlite"), &why)) {
+        fprintf(stderr, "%s\n", qPrintable(why));
+        return 1;
+    }
+    installFrameworkHooks();
+    Session::companyName = QStringLiteral("شركت توسعه فناوري پارس");
+    Session::today = QStringLiteral("1405/03/01");
+    Session::fullRights = true;
+    seed();
+    QTimer::singleShot(seconds * 1000, &app, [] { QApplication::exit(0); });
+    LetterFilter filter;
+    buildLetterFilter(1, {}, 0, &filter, nullptr);
+    if (mode == QLatin1String("filter")) {
+        auto *form = new ReportFilterForm(1);
+        form->findChild<QCheckBox *>(QStringLiteral("CheBox_9"))->setChecked(true);
+        form->findChild<QCheckBox *>(QStringLiteral("CheBox_13"))->setChecked(true);
+        form->move(10, 10);
+        form->show();
+        return app.exec();
+    }
+    if (mode == QLatin1String("chart")) {
+        auto *w = new StatisticsWindow(filter);
+        w->move(10, 10);
+        w->show();
+        return app.exec();
+    }
+    ReportTable table;
+    loadLetterRows(SqlContext::main(), filter, 3, &table);
+    ReportLayout layout;
+    QString error;
+    const QString name =
+        mode == QLatin1String("landscape") ? QStringLiteral("D_Varede3") : QStringLiteral("D_Varede");
+    if (!readLayout(layoutPath(name), &layout, &error)) {
+        fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    ReportDocument doc;
+    if (!doc.setUp(layout, table, {Session::companyName, Session::today, letterKindInfo(1).title}, &error)) {
+        fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    if (mode == QLatin1String("pdf"))
+        return doc.writePdf(QString::fromLocal8Bit(argv[2]), &error) ? 0 : 1;
+    auto *preview = new ReportPreview(doc, letterKindInfo(1).title);
+    preview->move(10, 10);
+    preview->resize(900, 1000);
+    preview->show();
+    return app.exec();
+}
