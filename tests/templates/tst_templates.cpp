@@ -648,7 +648,8 @@ private slots:
     void menuOpensWindow()
     {
         QVERIFY(open(QStringLiteral("sqlite")));
-        for (const char *command : {"frm_D_Word", "zn_D_Word"}) {
+        // The list of templates (zn_D_Word) is the record browser's (tst_browser).
+        for (const char *command : {"frm_D_Word"}) {
             ModalScript script;
             script.next<TemplateForm>([](TemplateForm *form) {
                 QVERIFY(form->isEditing());
