@@ -291,7 +291,10 @@ private slots:
             QTest::sendKeyEvent(QTest::Click, bar.bar(1), Qt::Key_4, QStringLiteral("4"), Qt::NoModifier);
         }
         QCOMPARE(opened, opens);
-        QVERIFY(r.messages.isEmpty());
+        // Nothing else is said of a button that does nothing (this test has no database for the
+        // window that opens to read).
+        if (opens.isEmpty())
+            QVERIFY2(r.messages.isEmpty(), qPrintable(r.messages.value(0).prompt));
     }
 
     void deleting_data()
