@@ -2,6 +2,7 @@
 
 #include "AdminForms.h"
 #include "BackupWindows.h"
+#include "CorrespondentForm.h"
 #include "FormFramework.h"
 #include "InputLanguage.h"
 #include "LetterForm.h"
@@ -72,6 +73,8 @@ void openCommand(const QString &name)
         openReportFilter(1, owner());
     } else if (name == QLatin1String("frm_D_G_Sadere")) {
         openReportFilter(2, owner());
+    } else if (name == QLatin1String("frm_D_Sazman")) {
+        showCorrespondentForm(0, owner());
     } else if (name == QLatin1String("frm_D_Word")) {
         openTemplateForm(0, owner());
     } else if (name == QLatin1String("frmSubsystem")) {

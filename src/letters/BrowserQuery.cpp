@@ -107,13 +107,21 @@ SqlPiece containsPiece(const SqlContext &ctx, const QString &table, const QStrin
                        const QString &typed)
 {
     const QString folded = foldForSearch(typed);
-    if (!isPsql(ctx) && folded.size() >= SearchIndexMinimumTerm && isIndexedColumn(table, column) &&
-        searchIndexAvailable(ctx)) {
+    const bool indexed = folded.size() >= SearchIndexMinimumTerm && isIndexedColumn(table, column) &&
+                         searchIndexAvailable(ctx);
+    if (indexed && !isPsql(ctx)) {
         const QString fts = searchTableName(table);
         return {QStringLiteral("%1.%2 IN (SELECT rowid FROM %3 WHERE %3 MATCH ?)").arg(table, key, fts),
                 {ftsPhraseQuery(column, folded)}};
     }
-    // PostgreSQL answers this through its trigram index when it has one; SQLite scans.
+    if (indexed) {
+        // The keys first, from the trigram index: a condition on the row itself would let the
+        // planner fold every row it walks along the list's order instead.
+        return {QStringLiteral("%1.%2 IN (SELECT s.%2 FROM %1 s WHERE Fold_Fa(s.%3) LIKE ?)")
+                    .arg(table, key, column),
+                {foldedLikePattern(typed)}};
+    }
+    // Too short for the index, or no index: every row is looked at.
     return {likeClause(ctx, QStringLiteral("Fold_Fa(%1.%2)").arg(table, column)), {foldedLikePattern(typed)}};
 }
 

@@ -125,9 +125,10 @@ public:
     OtherWorkstation()
     {
         QSqlDatabase db = QSqlDatabase::cloneDatabase(SqlContext::main().database(), QStringLiteral("other"));
-        m_ok = db.open();
-        if (m_ok && Session::engine == Engine::Sqlite)
-            QSqlQuery(db).exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        // Prepared as the program prepares its own: its SQL functions, which the search
+        // index's triggers call, and SQLite's foreign keys.
+        QString error;
+        m_ok = db.open() && SqlContext::main().dialect().prepareConnection(db, &error);
     }
     ~OtherWorkstation() { QSqlDatabase::removeDatabase(QStringLiteral("other")); }
     bool isOpen() const { return m_ok; }
