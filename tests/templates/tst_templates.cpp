@@ -644,20 +644,18 @@ private slots:
         clickButton(&form, "cmdSNew");
     }
 
-    // The definitions menu reaches the window while there is no list of templates.
-    void menuOpensWindow()
+    // The command "تعريف قالب نامه" (a shortcut button) opens the window on a new template.
+    void commandOpensWindow()
     {
         QVERIFY(open(QStringLiteral("sqlite")));
-        // The list of templates (zn_D_Word) is the record browser's (tst_browser).
-        for (const char *command : {"frm_D_Word"}) {
-            ModalScript script;
-            script.next<TemplateForm>([](TemplateForm *form) {
-                QVERIFY(form->isEditing());
-                clickButton(form, "cmdCancel");
-                clickButton(form, "cmdExit");
-            });
-            openCommand(QLatin1String(command));
-        }
+        ModalScript script;
+        script.next<TemplateForm>([](TemplateForm *form) {
+            QVERIFY(form->isEditing());
+            QCOMPARE(textBoxAt(form, 0)->text(), QStringLiteral("1"));
+            clickButton(form, "cmdCancel");
+            clickButton(form, "cmdExit");
+        });
+        openCommand(QStringLiteral("frm_D_Word"));
     }
 };
 
