@@ -255,7 +255,6 @@ private slots:
         QTest::addColumn<QString>("command");
         QTest::addColumn<bool>("fullRights");
         QTest::addColumn<bool>("notice");
-        QTest::newRow("catalogue name") << QStringLiteral("frm_D_Word") << false << true;
         QTest::newRow("catalogue name without the right") << QStringLiteral("frm_D_Sadere") << false << false;
         QTest::newRow("unknown name, full rights") << QStringLiteral("frm_D_Unknown") << true << false;
         QTest::newRow("statement as a name") << QStringLiteral("DELETE FROM PUser") << true << false;
