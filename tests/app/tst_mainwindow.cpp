@@ -183,12 +183,8 @@ private slots:
         QTest::addColumn<QList<int>>("rights");
         QTest::addColumn<QString>("notice"); // title of the notice, empty for none
         QTest::addColumn<int>("browser");
-        QTest::newRow("incoming report, not built") << QStringLiteral("Mnu_Report_0") << QList<int>{80}
-                                                    << QStringLiteral("گزارش نامه هاي وارده") << 0;
         QTest::newRow("new incoming letter, no right")
             << QStringLiteral("Mnu_Varede_0") << QList<int>{11} << QString() << 0;
-        QTest::newRow("backup") << QStringLiteral("MNU_Modir_0") << QList<int>{100}
-                                << QStringLiteral("پشتيبانگيري از اطلاعات") << 0;
         QTest::newRow("incoming browser")
             << QStringLiteral("Mnu_Varede_1") << QList<int>{1, 2} << QString() << 1;
         QTest::newRow("incoming browser, no editing right")

@@ -2,6 +2,7 @@
 // digit keys and deleting.
 #include "CommandOpener.h"
 #include "DataAccess.h"
+#include "FormFramework.h"
 #include "MainWindow.h"
 #include "MasterSecrets.h"
 #include "Rights.h"
@@ -254,8 +255,8 @@ private slots:
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<bool>("fullRights");
-        QTest::addColumn<bool>("notice");
-        QTest::newRow("catalogue name") << QStringLiteral("frm_D_Word") << false << true;
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("catalogue name") << QStringLiteral("zn_D_Word") << false << true;
         QTest::newRow("catalogue name without the right") << QStringLiteral("frm_D_Sadere") << false << false;
         QTest::newRow("unknown name, full rights") << QStringLiteral("frm_D_Unknown") << true << false;
         QTest::newRow("statement as a name") << QStringLiteral("DELETE FROM PUser") << true << false;
@@ -266,9 +267,15 @@ private slots:
     {
         QFETCH(QString, command);
         QFETCH(bool, fullRights);
-        QFETCH(bool, notice);
+        QFETCH(bool, runs);
         CurrentUser::code = 12;
-        CurrentUser::formRights = splitFormRights(encodeFormRights({60}));
+        CurrentUser::formRights = splitFormRights(encodeFormRights({60, 61}));
+        static int browserKind = 0;
+        browserKind = 0;
+        setBrowserOpener([](int kind, bool, bool) {
+            browserKind = kind;
+            return QString();
+        });
         Session::fullRights = fullRights;
         QWidget host;
         host.show();
@@ -278,9 +285,9 @@ private slots:
         MessageRecorder r;
         // A digit pressed on a bar presses the button of that number.
         QTest::sendKeyEvent(QTest::Click, bar.bar(1), Qt::Key_4, QStringLiteral("4"), Qt::NoModifier);
-        QCOMPARE(r.messages.size(), notice ? 1 : 0);
-        if (notice)
-            QCOMPARE(r.messages.constFirst().prompt, NotYetAvailableMessage);
+        QVERIFY(r.messages.isEmpty());
+        QCOMPARE(browserKind, runs ? 4 : 0);
+        setBrowserOpener(nullptr);
     }
 
     void deleting_data()

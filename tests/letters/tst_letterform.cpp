@@ -125,9 +125,8 @@ public:
     OtherWorkstation()
     {
         QSqlDatabase db = QSqlDatabase::cloneDatabase(SqlContext::main().database(), QStringLiteral("other"));
-        m_ok = db.open();
-        if (m_ok && Session::engine == Engine::Sqlite)
-            QSqlQuery(db).exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        // Opened as the program opens its own: the search index's triggers call its functions.
+        m_ok = db.open() && SqlContext::main().dialect().prepareConnection(db, nullptr);
     }
     ~OtherWorkstation() { QSqlDatabase::removeDatabase(QStringLiteral("other")); }
     bool isOpen() const { return m_ok; }

@@ -10,6 +10,7 @@
 #include "DocxFixture.h"
 #include "FormFramework.h"
 #include "LetterDocument.h"
+#include "RecordBrowser.h"
 #include "Rights.h"
 #include "Session.h"
 #include "TemplateCommands.h"
@@ -127,6 +128,7 @@ private slots:
     {
         initWidgetTestEnvironment();
         loadCatalogue();
+        installRecordBrowser();
         QVERIFY(m_outside.isValid());
     }
     void cleanup()
@@ -594,15 +596,26 @@ private slots:
     void menuOpensWindow()
     {
         QVERIFY(open(QStringLiteral("sqlite")));
-        for (const char *command : {"frm_D_Word", "zn_D_Word"}) {
+        {
             ModalScript script;
             script.next<TemplateForm>([](TemplateForm *form) {
                 QVERIFY(form->isEditing());
                 clickButton(form, "cmdCancel");
                 clickButton(form, "cmdExit");
             });
-            openCommand(QLatin1String(command));
+            openCommand(QStringLiteral("frm_D_Word"));
         }
+        // Editing templates goes through their list.
+        int kind = 0;
+        {
+            ModalScript script;
+            script.next<RecordBrowser>([&kind](RecordBrowser *browser) {
+                kind = browser->kind();
+                clickButton(browser, "cmdExit");
+            });
+            openCommand(QStringLiteral("zn_D_Word"));
+        }
+        QCOMPARE(kind, 4);
     }
 };
 
