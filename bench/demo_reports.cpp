@@ -3,7 +3,8 @@
 //   demo_reports preview [seconds]    the first page of the incoming letters' report
 //   demo_reports landscape [seconds]  the same letters in the landscape report
 //   demo_reports chart [seconds]      the statistics window by sender
-//   demo_reports pdf FILE             the report written to FILE
+//   demo_reports pdf FILE [LAYOUT]    the report (D_Varede, D_Varede3, D_Varede4, Chart, ChartP)
+//                                     written to FILE
 #include "DataAccess.h"
 #include "Framework.h"
 #include "LetterFilter.h"
@@ -112,17 +113,27 @@ int main(int argc, char **argv)
         return app.exec();
     }
     ReportTable table;
-    loadLetterRows(SqlContext::main(), filter, 3, &table);
+    QString name =
+        mode == QLatin1String("landscape") ? QStringLiteral("D_Varede3") : QStringLiteral("D_Varede");
+    if (mode == QLatin1String("pdf") && argc > 3)
+        name = QString::fromLatin1(argv[3]);
+    QString title = letterKindInfo(1).title;
+    if (name.startsWith(QStringLiteral("Chart"))) {
+        QList<ChartRow> counts;
+        computeStatistics(SqlContext::main(), filter, 0, Session::workstationId, &counts);
+        loadChartRows(SqlContext::main(), Session::workstationId, &table);
+        title = QStringLiteral("گزارش آماري فرستنده");
+    } else {
+        loadLetterRows(SqlContext::main(), filter, 3, &table);
+    }
     ReportLayout layout;
     QString error;
-    const QString name =
-        mode == QLatin1String("landscape") ? QStringLiteral("D_Varede3") : QStringLiteral("D_Varede");
     if (!readLayout(layoutPath(name), &layout, &error)) {
         fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
     ReportDocument doc;
-    if (!doc.setUp(layout, table, {Session::companyName, Session::today, letterKindInfo(1).title}, &error)) {
+    if (!doc.setUp(layout, table, {Session::companyName, Session::today, title}, &error)) {
         fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }

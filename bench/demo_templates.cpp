@@ -1,17 +1,23 @@
 // The template window over a stored template (mode "form"), or with the bookmark dialog open
-// on one of its rows (mode "dialog"), to look at: demo_templates [form|dialog] [seconds]
+// on one of its rows (mode "dialog"), to look at: demo_templates [form|dialog] [seconds]. Mode
+// "letter" makes an outgoing letter into a document with that template and copies it to the
+// path given: demo_templates letter OUT.docx
 #include "BookmarkDialog.h"
+#include "DataAccess.h"
 #include "DocxFixture.h"
 #include "Framework.h"
+#include "LetterDocument.h"
 #include "Session.h"
 #include "TemplateFiles.h"
 #include "TemplateForm.h"
 #include "TemplateStore.h"
+#include "TestData.h"
 #include "TestSupport.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QPushButton>
 #include <QTableView>
@@ -55,6 +61,28 @@ int main(int argc, char **argv)
                   {QStringLiteral("Cell"), 1, 11, QStringLiteral("\nمدير كل")},
                   {QStringLiteral("Cell"), 1, 15, QString()}},
                  false);
+    if (mode == QLatin1String("letter")) {
+        seedLookups();
+        execCommand(QStringLiteral("UPDATE Ds_Sazman SET Name_D_Sazman = 'سازمان برنامه و بودجه', "
+                                   "Name_SZ = 'رضايي' WHERE ID_D_Sazman = 1"));
+        execCommand(QStringLiteral("UPDATE Ds_Emza SET Name_D_Emza = 'محمد احمدي' WHERE ID_D_Emza = 1"));
+        execCommand(QStringLiteral("INSERT INTO D_Sadere (Code_Sr, Num_Sr, Date_Sr, ID_D_Sazman, ID_D_Shive, "
+                                   "ID_D_Noe, ID_D_Mahramane, "
+                                   "ID_D_Fori, ID_D_Parvandeh, ID_D_Mozo, ID_D_Vahed, ID_D_Poshe, "
+                                   "ID_D_Eghdam, ID_D_Emza, ID_D_Paraf, "
+                                   "Num_Peyvast, Matn, M_SX1, BGN) VALUES (25, '۴۰۵/ص', '1405/02/10', 1, 1, "
+                                   "1, 1, 1, 1, 1, 1, 1, 1, 1, 1, "
+                                   "2, 'درخواست تخصيص اعتبار طرح <نوسازي> & تجهيز', 'ق-۷۷', 1)"));
+        const LetterDocumentResult made = makeLetterDocument(SqlContext::main(), 25, 1);
+        const QString out = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("letter.docx");
+        QFile::remove(out);
+        if (made.status != LetterDocumentStatus::Made || !QFile::copy(made.path, out)) {
+            fprintf(stderr, "not made: %s\n", qPrintable(made.detail));
+            return 1;
+        }
+        printf("%s\n", qPrintable(out));
+        return 0;
+    }
     TemplateForm form;
     form.openTemplate(1);
     form.move(20, 20);

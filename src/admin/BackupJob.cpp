@@ -438,6 +438,10 @@ void BackupJob::beginRestore()
                    pgConnectionArguments() +
                        QStringList{QStringLiteral("--verbose"), QStringLiteral("--no-owner"),
                                    QStringLiteral("--no-privileges"), QStringLiteral("--exit-on-error"),
+                                   // Tables and indexes restored side by side: the new database is
+                                   // nobody else's until it is swapped in.
+                                   QStringLiteral("--jobs=") +
+                                       QString::number(qBound(1, QThread::idealThreadCount(), 4)),
                                    QStringLiteral("--dbname=") + m_newDatabase, m_file},
                    qMax(1, entries));
 }

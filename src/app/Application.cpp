@@ -1,6 +1,5 @@
 #include "Application.h"
 
-
 #include "Framework.h"
 #include "RecordBrowser.h"
 #include "Session.h"

@@ -152,21 +152,38 @@ bool computeStatistics(const SqlContext &ctx, const LetterFilter &filter, int gr
         return false;
     const QString g = groupings[grouping].expression;
     const LetterKindInfo &info = letterKindInfo(filter.kind);
-    QVariantList values = {statisticsUnit(), workstation};
+    QVariantList values;
     const QString where = filter.whereText(&values);
-    QString uses = g + where;
-    if (uses.isNull())
-        uses = QStringLiteral(" ");
-    const QString insert =
-        QStringLiteral(
-            "INSERT INTO Chart (Onvan, Jame, Vahed, ID_Sys) SELECT %1, COUNT(*), CAST(? AS varchar(50)), "
-            "CAST(? AS integer)%2 WHERE %3.%4 > -1%5 GROUP BY %1 HAVING %1 IS NOT NULL")
-            .arg(g, letterSourceSql(filter.kind, uses), info.table, info.keyColumn, where);
+    // The counting is a plain SELECT, which PostgreSQL may share among several workers (an
+    // INSERT ... SELECT it never does); its few rows are then written in the same transaction.
+    const QString count =
+        QStringLiteral("SELECT %1, COUNT(*)%2 WHERE %3.%4 > -1%5 GROUP BY %1 HAVING %1 IS NOT NULL")
+            .arg(g, letterSourceSql(filter.kind, g + where), info.table, info.keyColumn, where);
     {
         Transaction txn(ctx, QStringLiteral("Mdls_SetAdoDataSet"), Transaction::Writing);
         if (!txn.isActive() ||
-            !execCommand(ctx, QStringLiteral("DELETE FROM Chart WHERE ID_Sys = ?"), {workstation}) ||
-            !execCommand(ctx, insert, values) || !txn.commit())
+            !execCommand(ctx, QStringLiteral("DELETE FROM Chart WHERE ID_Sys = ?"), {workstation}))
+            return false;
+        Recordset groups;
+        if (!openRecordset(ctx, groups, count, values))
+            return false;
+        QSqlQuery insert(ctx.database());
+        if (!insert.prepare(
+                QStringLiteral("INSERT INTO Chart (Onvan, Jame, Vahed, ID_Sys) VALUES (?, ?, ?, ?)"))) {
+            reportQueryFailure(insert, ctx, QStringLiteral("Mdls_SetAdoDataSet"));
+            return false;
+        }
+        for (groups.moveFirst(); !groups.eof(); groups.moveNext()) {
+            insert.addBindValue(groups.field(0).toString().left(100));
+            insert.addBindValue(groups.field(1).toLongLong());
+            insert.addBindValue(statisticsUnit());
+            insert.addBindValue(workstation);
+            if (!insert.exec()) {
+                reportQueryFailure(insert, ctx, QStringLiteral("Mdls_SetAdoDataSet"));
+                return false;
+            }
+        }
+        if (!txn.commit())
             return false;
     }
     Recordset rs;

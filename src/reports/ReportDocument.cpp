@@ -283,9 +283,9 @@ void ReportDocument::paintCells(QPainter *painter, double y, const QStringList &
             const double w = (cell.width() * 0.6) * v / m_maxBar;
             painter->fillRect(QRectF(cell.right() - w, y + m_rowHeight * 0.25, w, m_rowHeight * 0.5),
                               QColor(70, 120, 190));
-            QTextOption option(Qt::AlignLeft | Qt::AlignVCenter);
-            option.setTextDirection(Qt::RightToLeft);
-            painter->drawText(cell, texts[c], option);
+            // The count just past the bar's end.
+            drawCellText(painter, QRectF(cell.left(), y, qMax(0.0, cell.width() - w - 2 * Unit), m_rowHeight),
+                         texts[c], f, Qt::AlignRight, false);
             continue;
         }
         drawCellText(painter, cell, texts[c], f, m_layout.columns[c].align, bold);
@@ -314,11 +314,11 @@ void ReportDocument::drawCellText(QPainter *painter, const QRectF &cell, const Q
     }
     const QSizeF size = it->size();
     if (size.width() > cell.width() + 0.5) {
-        if (shrink) {
+        if (shrink && font.pixelSize() > 3 * Unit) {
             // A header is made smaller to fit rather than cut.
             QFont smaller = font;
-            smaller.setPixelSize(qMax(1, int(font.pixelSize() * cell.width() / size.width())));
-            drawCellText(painter, cell, text, smaller, align, false);
+            smaller.setPixelSize(int(font.pixelSize() * qMin(0.95, 0.98 * cell.width() / size.width())));
+            drawCellText(painter, cell, text, smaller, align, true);
         } else {
             // The end of a long name goes, whichever side it is on.
             const QString cut = QFontMetricsF(font).elidedText(text, Qt::ElideRight, cell.width());

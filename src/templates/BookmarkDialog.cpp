@@ -2,6 +2,7 @@
 
 #include "FormFramework.h"
 #include "FormKeys.h"
+#include "InputLanguage.h"
 #include "RequiredInput.h"
 #include "Session.h"
 #include "Skins.h"
@@ -53,6 +54,8 @@ BookmarkDialog::BookmarkDialog(const QStringList &names, const QString &namesNot
     m_bookmark = m_names->lineEdit();
     m_bookmark->setObjectName(QStringLiteral("TxT_0"));
     m_bookmark->clear();
+    // Bookmark names are Latin more often than not, as the word processor's own are.
+    setLatinInput(m_bookmark);
     installFocusHighlight(m_bookmark, false);
 
     m_position = new QComboBox(this);
@@ -117,8 +120,9 @@ BookmarkDialog::BookmarkDialog(const QStringList &names, const QString &namesNot
 
     installFormKeys(this);
     setCancelRole(this, exit);
-    for (QWidget *w : {static_cast<QWidget *>(m_bookmark), static_cast<QWidget *>(m_position),
-                       static_cast<QWidget *>(m_field)})
+    // The list holds the keyboard focus for its box, and hands keys to the box directly.
+    for (QWidget *w : {static_cast<QWidget *>(m_names), static_cast<QWidget *>(m_bookmark),
+                       static_cast<QWidget *>(m_position), static_cast<QWidget *>(m_field)})
         w->installEventFilter(this);
     applySkin(this, Session::skin);
     clearFields(this);
@@ -171,7 +175,7 @@ bool BookmarkDialog::eventFilter(QObject *watched, QEvent *event)
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
             key->modifiers() == Qt::NoModifier) {
             // Enter moves on, dropping the next list down.
-            if (watched == m_bookmark) {
+            if (watched == m_names || watched == m_bookmark) {
                 if (!m_bookmark->text().trimmed().isEmpty()) {
                     m_position->setFocus(Qt::TabFocusReason);
                     m_position->showPopup();

@@ -183,8 +183,12 @@ private slots:
         QTest::addColumn<QList<int>>("rights");
         QTest::addColumn<QString>("notice"); // title of the notice, empty for none
         QTest::addColumn<int>("browser");
+        QTest::newRow("incoming report, no right")
+            << QStringLiteral("Mnu_Report_0") << QList<int>{1} << QString() << 0;
         QTest::newRow("new incoming letter, no right")
             << QStringLiteral("Mnu_Varede_0") << QList<int>{11} << QString() << 0;
+        // Without its right the backup command is silent (tst_backupwindows drives it with the right).
+        QTest::newRow("backup, no right") << QStringLiteral("MNU_Modir_0") << QList<int>{1} << QString() << 0;
         QTest::newRow("incoming browser")
             << QStringLiteral("Mnu_Varede_1") << QList<int>{1, 2} << QString() << 1;
         QTest::newRow("incoming browser, no editing right")

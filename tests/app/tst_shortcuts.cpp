@@ -2,7 +2,6 @@
 // digit keys and deleting.
 #include "CommandOpener.h"
 #include "DataAccess.h"
-#include "FormFramework.h"
 #include "MainWindow.h"
 #include "MasterSecrets.h"
 #include "Rights.h"
@@ -16,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFrame>
 #include <QLineEdit>
 #include <QMenu>
@@ -255,27 +255,23 @@ private slots:
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<bool>("fullRights");
-        QTest::addColumn<bool>("runs");
-        QTest::newRow("catalogue name") << QStringLiteral("zn_D_Word") << false << true;
-        QTest::newRow("catalogue name without the right") << QStringLiteral("frm_D_Sadere") << false << false;
-        QTest::newRow("unknown name, full rights") << QStringLiteral("frm_D_Unknown") << true << false;
-        QTest::newRow("statement as a name") << QStringLiteral("DELETE FROM PUser") << true << false;
-        QTest::newRow("workstations") << QStringLiteral("frmSubsystem") << true << false;
-        QTest::newRow("empty button") << QString() << true << false;
+        QTest::addColumn<QString>("opens"); // the window's objectName, empty: nothing opens
+        QTest::newRow("catalogue name")
+            << QStringLiteral("frm_D_Word") << false << QStringLiteral("frm_D_Word");
+        QTest::newRow("catalogue name without the right")
+            << QStringLiteral("frm_D_Sadere") << false << QString();
+        QTest::newRow("unknown name, full rights") << QStringLiteral("frm_D_Unknown") << true << QString();
+        QTest::newRow("statement as a name") << QStringLiteral("DELETE FROM PUser") << true << QString();
+        QTest::newRow("workstations") << QStringLiteral("frmSubsystem") << true << QString();
+        QTest::newRow("empty button") << QString() << true << QString();
     }
     void buttonsRunOnlyCatalogueCommands()
     {
         QFETCH(QString, command);
         QFETCH(bool, fullRights);
-        QFETCH(bool, runs);
+        QFETCH(QString, opens);
         CurrentUser::code = 12;
-        CurrentUser::formRights = splitFormRights(encodeFormRights({60, 61}));
-        static int browserKind = 0;
-        browserKind = 0;
-        setBrowserOpener([](int kind, bool, bool) {
-            browserKind = kind;
-            return QString();
-        });
+        CurrentUser::formRights = splitFormRights(encodeFormRights({60}));
         Session::fullRights = fullRights;
         QWidget host;
         host.show();
@@ -283,11 +279,22 @@ private slots:
         ShortcutBar::setButton(bar.button(4), 4, command.isEmpty() ? QString() : QStringLiteral("ميانبر"),
                                QString(), command);
         MessageRecorder r;
-        // A digit pressed on a bar presses the button of that number.
-        QTest::sendKeyEvent(QTest::Click, bar.bar(1), Qt::Key_4, QStringLiteral("4"), Qt::NoModifier);
-        QVERIFY(r.messages.isEmpty());
-        QCOMPARE(browserKind, runs ? 4 : 0);
-        setBrowserOpener(nullptr);
+        QString opened;
+        {
+            ModalScript script;
+            if (!opens.isEmpty())
+                script.next<QDialog>([&opened](QDialog *window) {
+                    opened = window->objectName();
+                    window->reject();
+                });
+            // A digit pressed on a bar presses the button of that number.
+            QTest::sendKeyEvent(QTest::Click, bar.bar(1), Qt::Key_4, QStringLiteral("4"), Qt::NoModifier);
+        }
+        QCOMPARE(opened, opens);
+        // Nothing else is said of a button that does nothing (this test has no database for the
+        // window that opens to read).
+        if (opens.isEmpty())
+            QVERIFY2(r.messages.isEmpty(), qPrintable(r.messages.value(0).prompt));
     }
 
     void deleting_data()

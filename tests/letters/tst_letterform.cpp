@@ -125,8 +125,10 @@ public:
     OtherWorkstation()
     {
         QSqlDatabase db = QSqlDatabase::cloneDatabase(SqlContext::main().database(), QStringLiteral("other"));
-        // Opened as the program opens its own: the search index's triggers call its functions.
-        m_ok = db.open() && SqlContext::main().dialect().prepareConnection(db, nullptr);
+        // Prepared as the program prepares its own: its SQL functions, which the search
+        // index's triggers call, and SQLite's foreign keys.
+        QString error;
+        m_ok = db.open() && SqlContext::main().dialect().prepareConnection(db, &error);
     }
     ~OtherWorkstation() { QSqlDatabase::removeDatabase(QStringLiteral("other")); }
     bool isOpen() const { return m_ok; }

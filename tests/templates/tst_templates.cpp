@@ -10,7 +10,6 @@
 #include "DocxFixture.h"
 #include "FormFramework.h"
 #include "LetterDocument.h"
-#include "RecordBrowser.h"
 #include "Rights.h"
 #include "Session.h"
 #include "TemplateCommands.h"
@@ -20,6 +19,7 @@
 #include "TestData.h"
 #include "WidgetTestSupport.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -128,7 +128,6 @@ private slots:
     {
         initWidgetTestEnvironment();
         loadCatalogue();
-        installRecordBrowser();
         QVERIFY(m_outside.isValid());
     }
     void cleanup()
@@ -248,7 +247,8 @@ private slots:
         rows << BookmarkRow{QStringLiteral("Head"), 1, 5, QString()} // addressee
              << BookmarkRow{QStringLiteral("Body"), 0, 6, QString()} // summary
              << BookmarkRow{QStringLiteral("Body"), 1, 0, QStringLiteral("پيوست: ")}
-             << BookmarkRow{QStringLiteral("Body"), 1, 3, QString()}; // enclosures
+             << BookmarkRow{QStringLiteral("Body"), 1, 3, QString()}   // enclosures
+             << BookmarkRow{QStringLiteral("Cell"), 1, 17, QString()}; // the extra list, left empty
         QVERIFY(addTemplate(3, QStringLiteral("letter.docx"), rows));
         QVERIFY(QDir().mkpath(templateFolder()));
         QVERIFY(writeLetterTemplate(templateFilePath(QStringLiteral("letter.docx"))));
@@ -502,6 +502,15 @@ private slots:
         clickButton(&form, "cmdCancel");
         QVERIFY(!form.isEditing());
         QCOMPARE(form.bookmarkRows(), expected);
+
+        // New keeps the list: its rows go with the next template unless they are changed.
+        clickButton(&form, "cmdNew");
+        QCOMPARE(textBoxAt(&form, 0)->text(), QStringLiteral("4"));
+        QCOMPARE(form.bookmarkRows(), expected);
+        fillTextBoxes(&form, {QStringLiteral("4"), QStringLiteral("دوم"), QStringLiteral("a.docx")});
+        clickButton(&form, "cmdSave");
+        QCOMPARE(readTemplate(SqlContext::main(), 4, record, rows), TemplateRead::Found);
+        QCOMPARE(rows, expected);
         Session::outgoingExtraListLabel.clear();
     }
 
@@ -592,30 +601,61 @@ private slots:
         QCOMPARE(textBoxAt(&form, 2)->text(), answer == 6 ? QStringLiteral("same.docx") : QString());
     }
 
-    // The definitions menu reaches the window while there is no list of templates.
-    void menuOpensWindow()
+    // Enter moves through the window as a clerk types a template: code, title, the new-bookmark
+    // button; in the dialog from the name to the position and the field, each list dropped down.
+    void enterOrder()
     {
         QVERIFY(open(QStringLiteral("sqlite")));
-        {
-            ModalScript script;
-            script.next<TemplateForm>([](TemplateForm *form) {
-                QVERIFY(form->isEditing());
-                clickButton(form, "cmdCancel");
-                clickButton(form, "cmdExit");
-            });
-            openCommand(QStringLiteral("frm_D_Word"));
-        }
-        // Editing templates goes through their list.
-        int kind = 0;
-        {
-            ModalScript script;
-            script.next<RecordBrowser>([&kind](RecordBrowser *browser) {
-                kind = browser->kind();
-                clickButton(browser, "cmdExit");
-            });
-            openCommand(QStringLiteral("zn_D_Word"));
-        }
-        QCOMPARE(kind, 4);
+        TemplateForm form;
+        QVERIFY(form.openTemplate(0));
+        QVERIFY(showActive(&form));
+        QCOMPARE(QApplication::focusWidget(), textBoxAt(&form, 0));
+        pressEnter(textBoxAt(&form, 0));
+        QCOMPARE(QApplication::focusWidget(), textBoxAt(&form, 1));
+        pressEnter(textBoxAt(&form, 1));
+        QCOMPARE(QApplication::focusWidget(), textBoxAt(&form, 1)); // a title is needed first
+        typeText(textBoxAt(&form, 1), QStringLiteral("عنوان"));
+        pressEnter(textBoxAt(&form, 1));
+        QCOMPARE(QApplication::focusWidget(), child<QWidget>(&form, "cmdSNew"));
+
+        ModalScript script;
+        script.next<BookmarkDialog>([](BookmarkDialog *dialog) {
+            // The list of names holds the focus for its box.
+            auto *names = child<QComboBox>(dialog, "cboBookmarks");
+            QCOMPARE(QApplication::focusWidget(), names);
+            pressEnter(names);
+            QCOMPARE(QApplication::focusWidget(), names); // a name is needed first
+            typeText(names, QStringLiteral("Num"));
+            QCOMPARE(child<QLineEdit>(dialog, "TxT_0")->text(), QStringLiteral("Num"));
+            pressEnter(names);
+            auto *position = child<QComboBox>(dialog, "Combox_0");
+            QTRY_VERIFY(position->view()->isVisible());
+            position->hidePopup();
+            QCOMPARE(QApplication::focusWidget(), position);
+            pressEnter(position);
+            auto *field = child<QComboBox>(dialog, "Combox_1");
+            QTRY_VERIFY(field->view()->isVisible());
+            field->hidePopup();
+            QCOMPARE(QApplication::focusWidget(), field);
+            pressEnter(field);
+            QCOMPARE(QApplication::focusWidget(), child<QWidget>(dialog, "TxT_1"));
+            clickButton(dialog, "cmdExit");
+        });
+        clickButton(&form, "cmdSNew");
+    }
+
+    // The command "تعريف قالب نامه" (a shortcut button) opens the window on a new template.
+    void commandOpensWindow()
+    {
+        QVERIFY(open(QStringLiteral("sqlite")));
+        ModalScript script;
+        script.next<TemplateForm>([](TemplateForm *form) {
+            QVERIFY(form->isEditing());
+            QCOMPARE(textBoxAt(form, 0)->text(), QStringLiteral("1"));
+            clickButton(form, "cmdCancel");
+            clickButton(form, "cmdExit");
+        });
+        openCommand(QStringLiteral("frm_D_Word"));
     }
 };
 
