@@ -69,6 +69,9 @@ void openCommand(const QString &name)
         showLetterWindow(1, 0, owner());
     } else if (name == QLatin1String("frm_D_Sadere")) {
         showLetterWindow(2, 0, owner());
+    } else if (name == QLatin1String("frm_D_Sazman")) {
+        if (userMayOpen(name))
+            showCorrespondentForm(0, owner());
     } else if (name == QLatin1String("frm_D_G_Varede")) {
         openReportFilter(1, owner());
     } else if (name == QLatin1String("frm_D_G_Sadere")) {

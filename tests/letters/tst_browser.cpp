@@ -6,6 +6,7 @@
 // choosing a correspondent from the letter window's sender field, and the correspondent form.
 #include "AttachmentFiles.h"
 #include "BrowserQuery.h"
+#include "CommandOpener.h"
 #include "CorrespondentForm.h"
 #include "DataAccess.h"
 #include "ErrorReporter.h"
@@ -637,6 +638,20 @@ private slots:
         QCOMPARE(queryValue(QStringLiteral("SELECT Name_SZ FROM Ds_Sazman WHERE ID_D_Sazman = 3")).toString(),
                  QStringLiteral("مدير عامل"));
         QCOMPARE(gridCellText(gridOf(&browser), 2, 3), QStringLiteral("مدير عامل"));
+
+        // Its own command (a shortcut button) opens it on a new correspondent.
+        QString fromCommand;
+        {
+            ModalScript script;
+            script.next<CorrespondentForm>([&](CorrespondentForm *form) {
+                QVERIFY(form->isEditing());
+                fromCommand = textBoxAt(form, 0)->text();
+                clickButton(form, "cmdCancel");
+                clickButton(form, "cmdExit");
+            });
+            openCommand(QStringLiteral("frm_D_Sazman"));
+        }
+        QCOMPARE(fromCommand, QStringLiteral("4"));
     }
 };
 
