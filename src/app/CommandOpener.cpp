@@ -76,8 +76,6 @@ void openCommand(const QString &name)
         openReportFilter(1, owner());
     } else if (name == QLatin1String("frm_D_G_Sadere")) {
         openReportFilter(2, owner());
-    } else if (name == QLatin1String("frm_D_Sazman")) {
-        showCorrespondentForm(0, owner());
     } else if (name == QLatin1String("frm_D_Word")) {
         openTemplateForm(0, owner());
     } else if (name == QLatin1String("frmSubsystem")) {
