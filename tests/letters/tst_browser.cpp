@@ -293,13 +293,20 @@ private slots:
             QCOMPARE(
                 count(QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname LIKE 'ix_trgm_%'")), 8);
             // With scans ruled out the plan shows the index serving the folded pattern.
-            QVERIFY(q.exec(QStringLiteral("SET enable_seqscan = off")));
-            QVERIFY(q.exec(QStringLiteral("EXPLAIN SELECT Code_Vr FROM D_Varede WHERE Fold_Fa(Matn) LIKE "
-                                          "'%درخواست%'")));
+            // A planner that has not looked at the new index yet gets one more try after ANALYZE.
             QString plan;
-            while (q.next())
-                plan += q.value(0).toString() + QLatin1Char('\n');
-            QVERIFY(q.exec(QStringLiteral("SET enable_seqscan = on")));
+            for (int attempt = 0; attempt < 2 && !plan.contains(QStringLiteral("ix_trgm_d_varede_matn"));
+                 ++attempt) {
+                if (attempt > 0)
+                    QVERIFY(q.exec(QStringLiteral("ANALYZE D_Varede")));
+                QVERIFY(q.exec(QStringLiteral("SET enable_seqscan = off")));
+                QVERIFY(q.exec(QStringLiteral("EXPLAIN SELECT Code_Vr FROM D_Varede WHERE Fold_Fa(Matn) LIKE "
+                                              "'%درخواست%'")));
+                plan.clear();
+                while (q.next())
+                    plan += q.value(0).toString() + QLatin1Char('\n');
+                QVERIFY(q.exec(QStringLiteral("SET enable_seqscan = on")));
+            }
             QVERIFY2(plan.contains(QStringLiteral("ix_trgm_d_varede_matn")), qPrintable(plan));
         } else {
             QCOMPARE(
