@@ -38,8 +38,7 @@ void fill(int letters)
            : QStringLiteral("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s "
                             "WHERE n < %1) SELECT n FROM s")
                  .arg(letters);
-    const QString year =
-        pg ? QStringLiteral("CAST(1395 + n % 10 AS TEXT)") : QStringLiteral("CAST(1395 + n % 10 AS TEXT)");
+    const QString year = QStringLiteral("CAST(1395 + n % 10 AS TEXT)");
     if (!q.exec(
             QStringLiteral(
                 "INSERT INTO D_Varede (Code_Vr, Num_N_Vr, Date_N_Vr, ID_D_Sazman, Num_Vr, Date_Vr, "

@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
-#include <QFontDatabase>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -54,15 +53,7 @@ QImage letterPage(const QString &title, QColor band, int lines)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QApplication::setLayoutDirection(Qt::RightToLeft);
-    for (const QString &family : {QStringLiteral("Vazirmatn"), QStringLiteral("Noto Sans Arabic UI"),
-                                  QStringLiteral("Noto Sans Arabic")})
-        if (QFontDatabase::hasFamily(family)) {
-            QFont font(family);
-            font.setPointSize(10);
-            QApplication::setFont(font);
-            break;
-        }
+    applyProgramLook();
     const QString mode = argc > 1 ? QString::fromLatin1(argv[1]) : QStringLiteral("list");
     const int seconds = argc > 2 ? atoi(argv[2]) : 8;
     QTemporaryDir sane;

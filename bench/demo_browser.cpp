@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -63,15 +62,7 @@ void seed()
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QApplication::setLayoutDirection(Qt::RightToLeft);
-    for (const QString &family : {QStringLiteral("Vazirmatn"), QStringLiteral("Noto Sans Arabic UI"),
-                                  QStringLiteral("Noto Sans Arabic")})
-        if (QFontDatabase::hasFamily(family)) {
-            QFont font(family);
-            font.setPointSize(10);
-            QApplication::setFont(font);
-            break;
-        }
+    applyProgramLook();
     const QString mode = argc > 1 ? QString::fromLatin1(argv[1]) : QStringLiteral("browser");
     const int seconds = argc > 2 ? atoi(argv[2]) : 8;
     initTestEnvironment();

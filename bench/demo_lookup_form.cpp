@@ -14,7 +14,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QFontDatabase>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,15 +27,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     // As the program starts: right to left, its Persian font, its message windows.
-    QApplication::setLayoutDirection(Qt::RightToLeft);
-    for (const QString &family : {QStringLiteral("Vazirmatn"), QStringLiteral("Noto Sans Arabic UI"),
-                                  QStringLiteral("Noto Sans Arabic")})
-        if (QFontDatabase::hasFamily(family)) {
-            QFont font(family);
-            font.setPointSize(10);
-            QApplication::setFont(font);
-            break;
-        }
+    applyProgramLook();
     installFrameworkHooks();
     initTestEnvironment();
     const QString search = argc > 1 ? QString::fromUtf8(argv[1]) : QString();

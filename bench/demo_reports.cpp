@@ -19,7 +19,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFontDatabase>
 #include <QTimer>
 
 namespace {
@@ -73,15 +72,7 @@ void seed()
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QApplication::setLayoutDirection(Qt::RightToLeft);
-    for (const QString &family : {QStringLiteral("Vazirmatn"), QStringLiteral("Noto Sans Arabic UI"),
-                                  QStringLiteral("Noto Sans Arabic")})
-        if (QFontDatabase::hasFamily(family)) {
-            QFont font(family);
-            font.setPointSize(10);
-            QApplication::setFont(font);
-            break;
-        }
+    applyProgramLook();
     const QString mode = argc > 1 ? QString::fromLatin1(argv[1]) : QStringLiteral("preview");
     const int seconds = argc > 2 ? atoi(argv[2]) : 8;
     initTestEnvironment();

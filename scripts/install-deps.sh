@@ -12,7 +12,8 @@ packages=(
   postgresql fonts-noto-core
 )
 case "${1:-}" in
-  --tests) packages+=(xvfb xauth xdotool sane-utils poppler-utils) ;;
+  # sqlite3: the shell the benchmarks run beside the program's own figures.
+  --tests) packages+=(xvfb xauth xdotool sane-utils poppler-utils sqlite3) ;;
   # For looking at the program as a user sees it: screenshots, PDF pages.
   --look) packages+=(xvfb xauth sane-utils imagemagick poppler-utils xdotool) ;;
 esac

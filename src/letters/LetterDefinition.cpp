@@ -2,6 +2,35 @@
 
 namespace {
 
+// The boxes both kinds share; TxT_1 and TxT_2 are the kind's own.
+QList<LetterTextColumn> textsAfter(const LetterTextColumn &box1, const LetterTextColumn &box2)
+{
+    return {
+        box1,
+        box2,
+        {3, QStringLiteral("Peyro"), 15, false, false},
+        {4, QStringLiteral("Atf"), 15, false, false},
+        {5, QStringLiteral("Num_Peyvast"), 2, true, false},
+        {6, QStringLiteral("Matn_Peyvast"), 500, false, true},
+        {7, QStringLiteral("Matn"), 500, false, true},
+    };
+}
+
+// The eight lists both kinds share; the method and the unit are captioned by the kind.
+QList<LetterLookupColumn> sharedLookups(const QString &methodCaption, const QString &unitCaption)
+{
+    return {
+        {QStringLiteral("Shive"), methodCaption},
+        {QStringLiteral("Noe"), QStringLiteral("نوع نامه")},
+        {QStringLiteral("Mahramane"), QStringLiteral("طبقه بندي")},
+        {QStringLiteral("Fori"), QStringLiteral("ارجحيت")},
+        {QStringLiteral("Parvandeh"), QStringLiteral("پرونده")},
+        {QStringLiteral("Mozo"), QStringLiteral("موضوع نامه")},
+        {QStringLiteral("Vahed"), unitCaption},
+        {QStringLiteral("Poshe"), QStringLiteral("محل فيزيكي نامه")},
+    };
+}
+
 LetterDefinition incoming()
 {
     LetterDefinition d;
@@ -15,29 +44,12 @@ LetterDefinition incoming()
     d.letterDateColumn = QStringLiteral("Date_N_Vr");
     d.receivedDateColumn = QStringLiteral("Date_Vr");
     d.correspondentCaption = QStringLiteral("فرستنده");
-    d.texts = {
-        {1, QStringLiteral("Num_N_Vr"), 15, false, false},
-        {2, QStringLiteral("Num_Vr"), 15, false, false},
-        {3, QStringLiteral("Peyro"), 15, false, false},
-        {4, QStringLiteral("Atf"), 15, false, false},
-        {5, QStringLiteral("Num_Peyvast"), 2, true, false},
-        {6, QStringLiteral("Matn_Peyvast"), 500, false, true},
-        {7, QStringLiteral("Matn"), 500, false, true},
-    };
-    d.lookups = {
-        {QStringLiteral("Shive"), QStringLiteral("شيوه دريافت")},
-        {QStringLiteral("Noe"), QStringLiteral("نوع نامه")},
-        {QStringLiteral("Mahramane"), QStringLiteral("طبقه بندي")},
-        {QStringLiteral("Fori"), QStringLiteral("ارجحيت")},
-        {QStringLiteral("Parvandeh"), QStringLiteral("پرونده")},
-        {QStringLiteral("Mozo"), QStringLiteral("موضوع نامه")},
-        {QStringLiteral("Vahed"), QStringLiteral("مخاطب نامه")},
-        {QStringLiteral("Poshe"), QStringLiteral("محل فيزيكي نامه")},
-    };
+    d.texts = textsAfter({1, QStringLiteral("Num_N_Vr"), 15, false, false},
+                         {2, QStringLiteral("Num_Vr"), 15, false, false});
+    d.lookups = sharedLookups(QStringLiteral("شيوه دريافت"), QStringLiteral("مخاطب نامه"));
     d.extraText1Column = QStringLiteral("M_VX1");
     d.extraText2Column = QStringLiteral("M_VX2");
     d.extraLookupWord = QStringLiteral("VX1");
-    d.attachmentTable = QStringLiteral("D_V_PIC");
     return d;
 }
 
@@ -54,44 +66,19 @@ LetterDefinition outgoing()
     d.letterDateColumn = QStringLiteral("Date_Sr");
     d.correspondentCaption = QStringLiteral("گيرنده");
     // Ronevesht's column holds 255; the box keeps to what the register prints.
-    d.texts = {
-        {1, QStringLiteral("Num_Sr"), 15, false, false},
-        {2, QStringLiteral("Ronevesht"), 100, false, false},
-        {3, QStringLiteral("Peyro"), 15, false, false},
-        {4, QStringLiteral("Atf"), 15, false, false},
-        {5, QStringLiteral("Num_Peyvast"), 2, true, false},
-        {6, QStringLiteral("Matn_Peyvast"), 500, false, true},
-        {7, QStringLiteral("Matn"), 500, false, true},
-    };
-    d.lookups = {
-        {QStringLiteral("Shive"), QStringLiteral("شيوه ارسال")},
-        {QStringLiteral("Noe"), QStringLiteral("نوع نامه")},
-        {QStringLiteral("Mahramane"), QStringLiteral("طبقه بندي")},
-        {QStringLiteral("Fori"), QStringLiteral("ارجحيت")},
-        {QStringLiteral("Parvandeh"), QStringLiteral("پرونده")},
-        {QStringLiteral("Mozo"), QStringLiteral("موضوع نامه")},
-        {QStringLiteral("Vahed"), QStringLiteral("فرستنده")},
-        {QStringLiteral("Poshe"), QStringLiteral("محل فيزيكي نامه")},
-        {QStringLiteral("Eghdam"), QStringLiteral("اقدام كننده")},
-        {QStringLiteral("Emza"), QStringLiteral("امضا كننده")},
-        {QStringLiteral("Paraf"), QStringLiteral("پاراف كننده")},
-    };
+    d.texts = textsAfter({1, QStringLiteral("Num_Sr"), 15, false, false},
+                         {2, QStringLiteral("Ronevesht"), 100, false, false});
+    d.lookups = sharedLookups(QStringLiteral("شيوه ارسال"), QStringLiteral("فرستنده"));
+    d.lookups << LetterLookupColumn{QStringLiteral("Eghdam"), QStringLiteral("اقدام كننده")}
+              << LetterLookupColumn{QStringLiteral("Emza"), QStringLiteral("امضا كننده")}
+              << LetterLookupColumn{QStringLiteral("Paraf"), QStringLiteral("پاراف كننده")};
     d.extraText1Column = QStringLiteral("M_SX1");
     d.extraText2Column = QStringLiteral("M_SX2");
     d.extraLookupWord = QStringLiteral("SX1");
-    d.attachmentTable = QStringLiteral("D_S_PIC");
     return d;
 }
 
 } // namespace
-
-const LetterTextColumn *LetterDefinition::textForBox(int box) const
-{
-    for (const LetterTextColumn &t : texts)
-        if (t.box == box)
-            return &t;
-    return nullptr;
-}
 
 const LetterDefinition &letterDefinition(int kind)
 {

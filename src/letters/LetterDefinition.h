@@ -37,10 +37,8 @@ struct LetterDefinition
     QList<LetterLookupColumn> lookups;          // Z_Select_0 ...
     QString extraText1Column, extraText2Column; // TxT_8, TxT_9
     QString extraLookupWord;                    // the last Z_Select
-    QString attachmentTable;                    // D_V_PIC / D_S_PIC
 
     int extraLookupIndex() const { return int(lookups.size()); }
-    const LetterTextColumn *textForBox(int box) const;
 };
 
 // kind 1 or 2.

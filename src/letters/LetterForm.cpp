@@ -91,14 +91,8 @@ QVariant codeOrNull(const LookupField *field)
 
 } // namespace
 
-// The form's temporary attachment set: what the attachment list edits and a save writes.
-struct LetterForm::Attachments
-{
-    AttachmentSet set;
-};
-
 LetterForm::LetterForm(int kind, QWidget *parent)
-    : RecordForm(parent), m_def(letterDefinition(kind)), m_attachments(new Attachments)
+    : RecordForm(parent), m_def(letterDefinition(kind)), m_attachments(std::make_unique<AttachmentSet>())
 {
     setObjectName(m_def.formName);
     setWindowTitle(m_def.caption);
@@ -118,10 +112,7 @@ LetterForm::LetterForm(int kind, QWidget *parent)
                       .arg(qRound(font().pointSizeF() * 1.15)));
 }
 
-LetterForm::~LetterForm()
-{
-    delete m_attachments;
-}
+LetterForm::~LetterForm() = default;
 
 void LetterForm::buildWindow()
 {
@@ -300,32 +291,26 @@ QString LetterForm::attachmentButtonText() const
 
 void LetterForm::refreshAttachmentCount()
 {
-    m_cmdPeyvast->setText(AttachmentsCaption + QStringLiteral(" ( ") +
-                          QString::number(m_attachments->set.number() > 0 ? m_attachments->set.count() : 0) +
+    m_cmdPeyvast->setText(AttachmentsCaption + QStringLiteral(" ( ") + QString::number(attachmentCount()) +
                           QStringLiteral(" ) عدد"));
 }
 
 int LetterForm::attachmentCount() const
 {
-    return m_attachments->set.number() > 0 ? m_attachments->set.count() : 0;
-}
-
-qint64 LetterForm::attachmentSetNumber() const
-{
-    return m_attachments->set.number();
+    return m_attachments->count();
 }
 
 AttachmentSet &LetterForm::attachments()
 {
-    return m_attachments->set;
+    return *m_attachments;
 }
 
 void LetterForm::openAttachments()
 {
-    if (m_attachments->set.number() <= 0 && !m_attachments->set.renew())
+    if (m_attachments->number() <= 0 && !m_attachments->renew())
         return;
     // While the letter is browsed a change could not be saved with it: the list only shows.
-    AttachmentListForm list(m_attachments->set, !isEditing(), this);
+    AttachmentListForm list(*m_attachments, !isEditing(), this);
     showForm(&list, true, false);
     refreshAttachmentCount();
 }
@@ -334,7 +319,7 @@ void LetterForm::afterCancel()
 {
     if (isEditing())
         return; // the clerk kept the typed values
-    m_attachments->set.renew();
+    m_attachments->renew();
     refreshAttachmentCount();
 }
 
@@ -352,7 +337,7 @@ bool LetterForm::openLetter(qint64 code)
 void LetterForm::proposeCodes()
 {
     // New: an empty attachment set of its own, then the proposals.
-    m_attachments->set.renew();
+    m_attachments->renew();
     refreshAttachmentCount();
     const SqlContext ctx = SqlContext::main();
     m_proposedCode = QString::number(proposedLetterCode(ctx, m_def));
@@ -396,8 +381,8 @@ bool LetterForm::loadRecord(qint64 code)
     }
     // A letter whose attachments could not be copied is not opened for editing: its save
     // would replace them with the incomplete copy.
-    if (!m_attachments->set.loadFromLetter(LetterKind(m_def.kind), code)) {
-        m_attachments->set.drop();
+    if (!m_attachments->loadFromLetter(LetterKind(m_def.kind), code)) {
+        m_attachments->drop();
         refreshAttachmentCount();
         return false;
     }
@@ -495,10 +480,10 @@ bool LetterForm::saveRecord(qint64 code)
     save.values = formValues();
     std::unique_ptr<LetterAttachmentSave> attachments;
     save.beforeRow = [&](const SqlContext &ctx, qint64 savedCode) {
-        if (m_attachments->set.number() <= 0 && !m_attachments->set.renew())
+        if (m_attachments->number() <= 0 && !m_attachments->renew())
             return false;
-        attachments = std::make_unique<LetterAttachmentSave>(m_attachments->set, LetterKind(m_def.kind), code,
-                                                             savedCode);
+        attachments =
+            std::make_unique<LetterAttachmentSave>(*m_attachments, LetterKind(m_def.kind), code, savedCode);
         return attachments->releaseOldRows(ctx);
     };
     save.afterRow = [&](const SqlContext &ctx, qint64) { return attachments->writeRows(ctx); };
@@ -535,7 +520,7 @@ void LetterForm::closeEvent(QCloseEvent *event)
     RecordForm::closeEvent(event);
     // The title bar's close does what Exit does: the temporary set goes.
     if (event->isAccepted())
-        m_attachments->set.drop();
+        m_attachments->drop();
 }
 
 bool showLetterWindow(int kind, qint64 code, QWidget *parent, bool checkRights)

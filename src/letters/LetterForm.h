@@ -8,6 +8,7 @@
 #include "RecordForm.h"
 
 #include <QList>
+#include <memory>
 
 class AttachmentSet;
 class QLabel;
@@ -33,7 +34,6 @@ public:
     // The caption of cmdPeyvast now.
     QString attachmentButtonText() const;
     int attachmentCount() const;
-    qint64 attachmentSetNumber() const;
     AttachmentSet &attachments();
     // Loads the letter `code` ready for editing; false (said) when it is gone or its
     // attachments could not be read.
@@ -73,8 +73,8 @@ private:
     QString m_proposedCode;
     QString m_proposedRegistry;
     bool m_dataChanged = false;
-    struct Attachments;
-    Attachments *m_attachments = nullptr;
+    // The form's temporary attachment set: what the attachment list edits and a save writes.
+    std::unique_ptr<AttachmentSet> m_attachments;
 };
 
 // Opens the letter window of `kind` modally over `parent`: `code` above 0 opens that letter

@@ -3,6 +3,7 @@
 #include "DataAccess.h"
 #include "DateRules.h"
 #include "ErrorReporter.h"
+#include "LetterDefinition.h"
 #include "PersianText.h"
 #include "Transaction.h"
 
@@ -58,6 +59,16 @@ FilterRow fromSetting(FilterRow r, const QString &setting)
 QString byName(const QString &column)
 {
     return QStringLiteral("COALESCE(%1, '') COLLATE PERSIAN").arg(column);
+}
+
+// The lists a letter of `kind` refers to, its extra list last: the letter's own definition.
+QStringList lookupWordsOf(int kind)
+{
+    const LetterDefinition &def = letterDefinition(kind);
+    QStringList words;
+    for (const LetterLookupColumn &l : def.lookups)
+        words << l.word;
+    return words << def.extraLookupWord;
 }
 
 LetterKindInfo incomingInfo()
@@ -119,9 +130,7 @@ LetterKindInfo incomingInfo()
         {QStringLiteral("محل فيزيكي نامه"), QStringLiteral("Name_D_Poshe"),
          byName(QStringLiteral("Ds_Poshe.Name_D_Poshe"))},
     };
-    k.lookupWords = {QStringLiteral("Shive"), QStringLiteral("Noe"),       QStringLiteral("Mahramane"),
-                     QStringLiteral("Fori"),  QStringLiteral("Parvandeh"), QStringLiteral("Mozo"),
-                     QStringLiteral("Vahed"), QStringLiteral("Poshe"),     QStringLiteral("VX1")};
+    k.lookupWords = lookupWordsOf(1);
     return k;
 }
 
@@ -190,10 +199,7 @@ LetterKindInfo outgoingInfo()
         {QStringLiteral("پاراف كننده"), QStringLiteral("Name_D_Paraf"),
          byName(QStringLiteral("Ds_Paraf.Name_D_Paraf"))},
     };
-    k.lookupWords = {QStringLiteral("Shive"), QStringLiteral("Noe"),       QStringLiteral("Mahramane"),
-                     QStringLiteral("Fori"),  QStringLiteral("Parvandeh"), QStringLiteral("Mozo"),
-                     QStringLiteral("Vahed"), QStringLiteral("Poshe"),     QStringLiteral("Eghdam"),
-                     QStringLiteral("Emza"),  QStringLiteral("Paraf"),     QStringLiteral("SX1")};
+    k.lookupWords = lookupWordsOf(2);
     return k;
 }
 

@@ -7,6 +7,8 @@
 #include "UiHooks.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
 #include <QWidget>
 
 void installFrameworkHooks()
@@ -34,4 +36,17 @@ void installFrameworkHooks()
                 w->setFocus();
             }
     };
+}
+
+void applyProgramLook()
+{
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    for (const QString &family : {QStringLiteral("Vazirmatn"), QStringLiteral("Noto Sans Arabic UI"),
+                                  QStringLiteral("Noto Sans Arabic")})
+        if (QFontDatabase::hasFamily(family)) {
+            QFont font(family);
+            font.setPointSize(10);
+            QApplication::setFont(font);
+            return;
+        }
 }
