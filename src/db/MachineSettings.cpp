@@ -6,7 +6,13 @@
 #include <QLockFile>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QThread>
 #include <sodium.h>
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -48,6 +54,57 @@ void keepPrivate(const QString &file)
     Q_UNUSED(file);
 #endif
 }
+
+// Held while a first key is made. On Unix this is a kernel lock on an open file: it ends with
+// its process, so no stale-lock guess can ever let a second program in while the first one is
+// still writing (QLockFile judges staleness from the lock file's text, which another program
+// may read half-written).
+class KeyCreationLock
+{
+public:
+    explicit KeyCreationLock(const QString &path)
+#ifdef Q_OS_WIN
+        : m_lock(path)
+#endif
+    {
+#ifdef Q_OS_WIN
+        m_lock.setStaleLockTime(30000);
+        m_held = m_lock.tryLock(30000);
+#else
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd < 0)
+            return;
+        for (int waited = 0; waited < 30000; waited += 10) {
+            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+                m_held = true;
+                return;
+            }
+            QThread::msleep(10);
+        }
+#endif
+    }
+    ~KeyCreationLock()
+    {
+#ifndef Q_OS_WIN
+        if (m_fd >= 0)
+            ::close(m_fd); // releases the lock
+#endif
+    }
+    KeyCreationLock(const KeyCreationLock &) = delete;
+    KeyCreationLock &operator=(const KeyCreationLock &) = delete;
+    bool held() const
+    {
+        return m_held;
+    }
+
+private:
+#ifdef Q_OS_WIN
+    QLockFile m_lock;
+#else
+    int m_fd = -1;
+#endif
+    bool m_held = false;
+};
 
 } // namespace
 
@@ -138,9 +195,8 @@ QByteArray machineSecretKey(const QString &name)
     const QString file =
         machineStore() == MachineStore::MachineFile ? machineSettingsFile() : userMachineSettingsFile();
     QDir().mkpath(QFileInfo(file).absolutePath());
-    QLockFile lock(file + QStringLiteral(".keylock"));
-    lock.setStaleLockTime(30000);
-    if (!lock.tryLock(30000))
+    const KeyCreationLock lock(file + QStringLiteral(".keylock"));
+    if (!lock.held())
         return {};
     stored = read();
     if (stored.size() != 32) {
