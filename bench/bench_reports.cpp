@@ -219,6 +219,29 @@ int main(int argc, char **argv)
                "ratio to the shell %.2f\n",
                e, many, median(ours), groups, pg ? "psql" : "sqlite3", median(shell), median(inProcess),
                rawGroups, median(ours) / median(shell));
+        // With a date range and a text row, whose comparison folds every letter's text.
+        {
+            QList<FilterRowInput> rows(letterKindInfo(1).rows.size());
+            rows[13] = {true, QStringLiteral("1400/01/01"), QStringLiteral("1400/12/29")};
+            rows[16] = {true, QStringLiteral("1"), QStringLiteral("5")};
+            LetterFilter some;
+            buildLetterFilter(1, rows, 0, &some, nullptr);
+            QList<double> times;
+            qint64 counted = 0;
+            for (int run = 0; run < 3; ++run) {
+                t.restart();
+                QList<ChartRow> counts;
+                computeStatistics(SqlContext::main(), some, 8, 1, &counts);
+                times << ms(t);
+                counted = 0;
+                for (const ChartRow &r : counts)
+                    counted += r.count;
+            }
+            printf(
+                "%s: statistics by subject of the letters with a letter date in 1400 and a registry number "
+                "from 1 to 5 (%lld letters, median of 3): %.0f ms\n",
+                e, qlonglong(counted), median(times));
+        }
         // Every other grouping once, for what counting by a date or a number costs.
         const QList<StatisticsGrouping> &groupings = statisticsGroupings(1);
         for (int g = 0; g < groupings.size(); ++g) {
