@@ -1,5 +1,6 @@
 // The report windows for looking at them as a user would. Not part of the product.
-//   demo_reports filter [seconds]     the incoming letters' filter with two rows ticked
+//   demo_reports filter [seconds]     the incoming letters' filter with three rows ticked
+//   demo_reports outgoing [seconds]   the outgoing letters' filter, nothing ticked
 //   demo_reports preview [seconds]    the first page of the incoming letters' report
 //   demo_reports landscape [seconds]  the same letters in the landscape report
 //   demo_reports chart [seconds]      the statistics window by sender
@@ -8,6 +9,7 @@
 #include "DataAccess.h"
 #include "Framework.h"
 #include "LetterFilter.h"
+#include "LookupField.h"
 #include "ReportData.h"
 #include "ReportDocument.h"
 #include "ReportFilterForm.h"
@@ -89,10 +91,21 @@ int main(int argc, char **argv)
     QTimer::singleShot(seconds * 1000, &app, [] { QApplication::exit(0); });
     LetterFilter filter;
     buildLetterFilter(1, {}, 0, &filter, nullptr);
+    if (mode == QLatin1String("outgoing")) {
+        auto *form = new ReportFilterForm(2);
+        form->move(10, 10);
+        form->show();
+        return app.exec();
+    }
     if (mode == QLatin1String("filter")) {
         auto *form = new ReportFilterForm(1);
-        form->findChild<QCheckBox *>(QStringLiteral("CheBox_9"))->setChecked(true);
-        form->findChild<QCheckBox *>(QStringLiteral("CheBox_13"))->setChecked(true);
+        // Senders 2 to 5 and subjects 1 to 3, each code with its name beside it.
+        for (const char *row : {"CheBox_1", "CheBox_9", "CheBox_13"})
+            form->findChild<QCheckBox *>(QLatin1String(row))->setChecked(true);
+        const QList<std::pair<const char *, const char *>> codes = {
+            {"Z_SH_2", "2"}, {"Z_SH_3", "5"}, {"Z_Select_14", "1"}, {"Z_Select_15", "3"}};
+        for (const auto &[field, code] : codes)
+            form->findChild<LookupField *>(QLatin1String(field))->setId(QLatin1String(code));
         form->move(10, 10);
         form->show();
         return app.exec();

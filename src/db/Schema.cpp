@@ -282,6 +282,24 @@ bool upgradePsqlSearch(const SqlContext &ctx)
     return s.finish(QStringLiteral("MDL_Update_Schema"));
 }
 
+// Databases whose label functions were made before they were declared safe for parallel workers.
+bool upgradePsqlParallelFunctions(const SqlContext &ctx)
+{
+    if (ctx.dialect().engine() != Engine::Psql)
+        return true;
+    const int unsafe =
+        queryValue(ctx, QStringLiteral("SELECT count(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = "
+                                       "p.pronamespace WHERE n.nspname = current_schema() AND p.proname IN "
+                                       "('get_bgn', 'get_mah') AND p.proparallel <> 's'"))
+            .toInt();
+    if (unsafe == 0)
+        return true;
+    Stage s(ctx);
+    s.exec(psqlFunctionGetBgn());
+    s.exec(psqlFunctionGetMah());
+    return s.finish(QStringLiteral("MDL_Update_Schema"));
+}
+
 } // namespace
 
 bool installSchema(const SqlContext &ctx, QString *error)
@@ -372,6 +390,7 @@ bool upgradeSchema(const SqlContext &ctx)
     upgradeSqliteCollation(ctx);
     upgradeLookupIndexes(ctx);
     upgradePsqlSearch(ctx);
+    upgradePsqlParallelFunctions(ctx);
     ensureSearchIndexes(ctx);
 
     const int order = compareVersions(dbVersion, program);

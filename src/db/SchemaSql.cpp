@@ -163,18 +163,22 @@ QString psqlFunctionNewCode()
         "$$ SELECT COALESCE(v, 0) + 1 $$");
 }
 
+// Declared safe for parallel workers: a statement that names a function without it (a chart
+// by month over a million letters) runs in one process.
 QString psqlFunctionGetBgn()
 {
-    return QStringLiteral(
-        "CREATE OR REPLACE FUNCTION Get_BGN(v integer) RETURNS varchar(7) LANGUAGE sql IMMUTABLE AS "
-        "$$ SELECT CASE v WHEN 1 THEN 'فعال' WHEN 2 THEN 'بايگاني' END::varchar(7) $$");
+    return QStringLiteral("CREATE OR REPLACE FUNCTION Get_BGN(v integer) RETURNS varchar(7) LANGUAGE sql "
+                          "IMMUTABLE PARALLEL SAFE AS "
+                          "$$ SELECT CASE v WHEN 1 THEN 'فعال' WHEN 2 THEN 'بايگاني' END::varchar(7) $$");
 }
 
 QString psqlFunctionGetMah()
 {
     // The month name followed by the whole year, for every month.
     return QStringLiteral(
-        "CREATE OR REPLACE FUNCTION Get_Mah(d varchar) RETURNS varchar(20) LANGUAGE sql IMMUTABLE AS $$ "
+        "CREATE OR REPLACE FUNCTION Get_Mah(d varchar) RETURNS varchar(20) LANGUAGE sql IMMUTABLE PARALLEL "
+        "SAFE "
+        "AS $$ "
         "SELECT COALESCE((ARRAY['فروردين','ارديبهشت','خرداد','تير','مرداد','شهريور','مهر','آبان','آذر','دي',"
         "'بهمن','اسفند'])[CASE WHEN substr(d, 6, 2) ~ '^[0-9]+$' THEN substr(d, 6, 2)::int END] || left(d, "
         "4), '')"

@@ -89,53 +89,67 @@ bool loadLetterRows(const SqlContext &ctx, const LetterFilter &filter, int sortC
     return true;
 }
 
+namespace {
+
+// By the name of a lookup the letter refers to.
+StatisticsGrouping byName(const QString &caption, const QString &word)
+{
+    return {caption, QStringLiteral("ID_D_") + word, QStringLiteral("Ds_%1.Name_D_%1").arg(word),
+            QStringLiteral(" LEFT JOIN Ds_%1 ON Ds_%1.ID_D_%1 = Counted.k").arg(word)};
+}
+
+// By the name of a lookup of the letter's correspondent: counted by correspondent first.
+StatisticsGrouping byCorrespondentName(const QString &caption, const QString &word)
+{
+    return {caption, QStringLiteral("ID_D_Sazman"), QStringLiteral("Ds_%1.Name_D_%1").arg(word),
+            QStringLiteral(" LEFT JOIN Ds_Sazman ON Ds_Sazman.ID_D_Sazman = Counted.k"
+                           " LEFT JOIN Ds_%1 ON Ds_%1.ID_D_%1 = Ds_Sazman.ID_D_%1")
+                .arg(word)};
+}
+
+StatisticsGrouping byValue(const QString &caption, const QString &column, const QString &label)
+{
+    return {caption, column, label, QString()};
+}
+
+QList<StatisticsGrouping> groupingsOf(int kind)
+{
+    const bool in = kind != 2;
+    const QString date = in ? QStringLiteral("Date_N_Vr") : QStringLiteral("Date_Sr");
+    QList<StatisticsGrouping> g = {
+        byName(in ? QStringLiteral("فرستنده") : QStringLiteral("گيرنده"), QStringLiteral("Sazman")),
+        byCorrespondentName(in ? QStringLiteral("فرستنده/نوع") : QStringLiteral("گيرنده/نوع"),
+                            QStringLiteral("ZNoe")),
+        byCorrespondentName(in ? QStringLiteral("فرستنده/گروه") : QStringLiteral("گيرنده/گروه"),
+                            QStringLiteral("Groh")),
+        byName(in ? QStringLiteral("شيوه دريافت") : QStringLiteral("شيوه ارسال"), QStringLiteral("Shive")),
+        byName(QStringLiteral("نوع نامه"), QStringLiteral("Noe")),
+        byName(QStringLiteral("طبقه بندي"), QStringLiteral("Mahramane")),
+        byName(QStringLiteral("ارجحيت"), QStringLiteral("Fori")),
+        byName(QStringLiteral("پرونده "), QStringLiteral("Parvandeh")),
+        byName(QStringLiteral("موضوع نامه"), QStringLiteral("Mozo")),
+        byName(in ? QStringLiteral("مخاطب نامه") : QStringLiteral("فرستنده"), QStringLiteral("Vahed")),
+        byName(QStringLiteral("محل فيزيكي نامه"), QStringLiteral("Poshe")),
+    };
+    if (!in)
+        g << byName(QStringLiteral("اقدام كننده"), QStringLiteral("Eghdam"))
+          << byName(QStringLiteral("امضا كننده"), QStringLiteral("Emza"))
+          << byName(QStringLiteral("پاراف كننده"), QStringLiteral("Paraf"));
+    g << byValue(QStringLiteral("تعداد پيوست"), QStringLiteral("Num_Peyvast"),
+                 QStringLiteral("substr(CAST(Counted.k AS varchar(20)), 1, 4) || ' پيوست'"))
+      << byValue(QStringLiteral("تاريخ نامه/سال"), date, QStringLiteral("'سال ' || substr(Counted.k, 1, 4)"))
+      << byValue(QStringLiteral("تاريخ نامه/ماه"), date, QStringLiteral("Get_Mah(Counted.k)"))
+      << byValue(QStringLiteral("وضعيت بايگاني"), QStringLiteral("BGN"),
+                 QStringLiteral("Get_BGN(Counted.k)"));
+    return g;
+}
+
+} // namespace
+
 const QList<StatisticsGrouping> &statisticsGroupings(int kind)
 {
-    auto attachments = [](const QString &t) {
-        return QStringLiteral("substr(CAST(%1.Num_Peyvast AS varchar(20)), 1, 4) || ' پيوست'").arg(t);
-    };
-    auto year = [](const QString &column) {
-        return QStringLiteral("'سال ' || substr(%1, 1, 4)").arg(column);
-    };
-    auto month = [](const QString &column) { return QStringLiteral("Get_Mah(%1)").arg(column); };
-    auto name = [](const QString &w) { return QStringLiteral("Ds_%1.Name_D_%1").arg(w); };
-    static const QList<StatisticsGrouping> in = {
-        {QStringLiteral("فرستنده"), name(QStringLiteral("Sazman"))},
-        {QStringLiteral("فرستنده/نوع"), name(QStringLiteral("ZNoe"))},
-        {QStringLiteral("فرستنده/گروه"), name(QStringLiteral("Groh"))},
-        {QStringLiteral("شيوه دريافت"), name(QStringLiteral("Shive"))},
-        {QStringLiteral("نوع نامه"), name(QStringLiteral("Noe"))},
-        {QStringLiteral("طبقه بندي"), name(QStringLiteral("Mahramane"))},
-        {QStringLiteral("ارجحيت"), name(QStringLiteral("Fori"))},
-        {QStringLiteral("پرونده "), name(QStringLiteral("Parvandeh"))},
-        {QStringLiteral("موضوع نامه"), name(QStringLiteral("Mozo"))},
-        {QStringLiteral("مخاطب نامه"), name(QStringLiteral("Vahed"))},
-        {QStringLiteral("محل فيزيكي نامه"), name(QStringLiteral("Poshe"))},
-        {QStringLiteral("تعداد پيوست"), attachments(QStringLiteral("D_Varede"))},
-        {QStringLiteral("تاريخ نامه/سال"), year(QStringLiteral("D_Varede.Date_N_Vr"))},
-        {QStringLiteral("تاريخ نامه/ماه"), month(QStringLiteral("D_Varede.Date_N_Vr"))},
-        {QStringLiteral("وضعيت بايگاني"), QStringLiteral("Get_BGN(D_Varede.BGN)")},
-    };
-    static const QList<StatisticsGrouping> out = {
-        {QStringLiteral("گيرنده"), name(QStringLiteral("Sazman"))},
-        {QStringLiteral("گيرنده/نوع"), name(QStringLiteral("ZNoe"))},
-        {QStringLiteral("گيرنده/گروه"), name(QStringLiteral("Groh"))},
-        {QStringLiteral("شيوه ارسال"), name(QStringLiteral("Shive"))},
-        {QStringLiteral("نوع نامه"), name(QStringLiteral("Noe"))},
-        {QStringLiteral("طبقه بندي"), name(QStringLiteral("Mahramane"))},
-        {QStringLiteral("ارجحيت"), name(QStringLiteral("Fori"))},
-        {QStringLiteral("پرونده "), name(QStringLiteral("Parvandeh"))},
-        {QStringLiteral("موضوع نامه"), name(QStringLiteral("Mozo"))},
-        {QStringLiteral("فرستنده"), name(QStringLiteral("Vahed"))},
-        {QStringLiteral("محل فيزيكي نامه"), name(QStringLiteral("Poshe"))},
-        {QStringLiteral("اقدام كننده"), name(QStringLiteral("Eghdam"))},
-        {QStringLiteral("امضا كننده"), name(QStringLiteral("Emza"))},
-        {QStringLiteral("پاراف كننده"), name(QStringLiteral("Paraf"))},
-        {QStringLiteral("تعداد پيوست"), attachments(QStringLiteral("D_Sadere"))},
-        {QStringLiteral("تاريخ نامه/سال"), year(QStringLiteral("D_Sadere.Date_Sr"))},
-        {QStringLiteral("تاريخ نامه/ماه"), month(QStringLiteral("D_Sadere.Date_Sr"))},
-        {QStringLiteral("وضعيت بايگاني"), QStringLiteral("Get_BGN(D_Sadere.BGN)")},
-    };
+    static const QList<StatisticsGrouping> in = groupingsOf(1);
+    static const QList<StatisticsGrouping> out = groupingsOf(2);
     return kind == 2 ? out : in;
 }
 
@@ -150,22 +164,27 @@ bool computeStatistics(const SqlContext &ctx, const LetterFilter &filter, int gr
     const QList<StatisticsGrouping> &groupings = statisticsGroupings(filter.kind);
     if (grouping < 0 || grouping >= groupings.size())
         return false;
-    const QString g = groupings[grouping].expression;
+    const StatisticsGrouping &g = groupings[grouping];
     const LetterKindInfo &info = letterKindInfo(filter.kind);
     QVariantList values;
     const QString where = filter.whereText(&values);
-    // The counting is a plain SELECT, which PostgreSQL may share among several workers (an
-    // INSERT ... SELECT it never does); its few rows are then written in the same transaction.
+    // Only the lookups the conditions name are joined for the first count (the text handed
+    // on is never null: null would join them all).
+    const QString named = QStringLiteral(" ") + where;
     const QString count =
-        QStringLiteral("SELECT %1, COUNT(*)%2 WHERE %3.%4 > -1%5 GROUP BY %1 HAVING %1 IS NOT NULL")
-            .arg(g, letterSourceSql(filter.kind, g + where), info.table, info.keyColumn, where);
+        QStringLiteral("SELECT %1, CAST(SUM(Counted.c) AS bigint) FROM (SELECT %2.%3 AS k, COUNT(*) AS c%4 "
+                       "WHERE %2.%5 > -1%6 GROUP BY %2.%3) Counted%7 GROUP BY %1 HAVING %1 IS NOT NULL")
+            .arg(g.label, info.table, g.keyColumn, letterSourceSql(filter.kind, named), info.keyColumn, where,
+                 g.joins);
+    // Counted before the writing starts: the other workstations' saves wait only for the
+    // few rows of Chart.
+    Recordset groups;
+    if (!openRecordset(ctx, groups, count, values))
+        return false;
     {
         Transaction txn(ctx, QStringLiteral("Mdls_SetAdoDataSet"), Transaction::Writing);
         if (!txn.isActive() ||
             !execCommand(ctx, QStringLiteral("DELETE FROM Chart WHERE ID_Sys = ?"), {workstation}))
-            return false;
-        Recordset groups;
-        if (!openRecordset(ctx, groups, count, values))
             return false;
         QSqlQuery insert(ctx.database());
         if (!insert.prepare(

@@ -27,10 +27,16 @@ using ReportProgress = std::function<bool(int rows)>;
 bool loadLetterRows(const SqlContext &ctx, const LetterFilter &filter, int sortChoice, ReportTable *table,
                     const ReportProgress &progress = {}, bool *cancelled = nullptr);
 
+// Letters are first counted by one column of their own (an indexed code, a date, a number),
+// a few hundred or thousand counts at most; the label is then formed from those keys, joined for
+// their names, and the counts of keys sharing a label added up. Counting a million letters by a
+// name straight away would sort them all by the name and call the label's function on each.
 struct StatisticsGrouping
 {
     QString caption;
-    QString expression;
+    QString keyColumn; // the letter table's column, unqualified: ID_D_Mozo
+    QString label;     // the group's label over Counted.k
+    QString joins;     // what the label needs joined to Counted
 };
 
 // The grouping list of a kind, in list order.

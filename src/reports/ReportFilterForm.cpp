@@ -42,6 +42,16 @@ void disableItem(QComboBox *combo, int index, const QString &tip)
         }
 }
 
+// Wide enough that the field keeps its name box beside the code, as in the letter forms:
+// the code box takes a fifth of what the button leaves, here four digits, and the name box
+// the rest, some twenty letters.
+void showNameBesideCode(LookupField *field)
+{
+    const QFontMetrics fm(field->font());
+    const int codeAndName = (fm.horizontalAdvance(QStringLiteral("0000")) + 12) * 5;
+    field->setMinimumWidth(codeAndName + fm.height() * 2 + 12);
+}
+
 const QString NotFilledHere = QStringLiteral("جدول هاي اين گزارش در اين برنامه پر نمي شوند");
 
 } // namespace
@@ -71,10 +81,16 @@ ReportFilterForm::ReportFilterForm(int kind, QWidget *parent) : QDialog(parent),
         return text.trimmed().isEmpty() ? QStringLiteral("فيلد اضافي") : text.trimmed();
     };
 
-    auto *grid = new QGridLayout;
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(4);
+    // The code rows stand on the right, each box wide enough for a code and its name as in the
+    // letter forms; the dates, texts and numbers on the left above the lists.
+    auto *codeGrid = new QGridLayout;
+    auto *plainGrid = new QGridLayout;
+    for (QGridLayout *g : {codeGrid, plainGrid}) {
+        g->setHorizontalSpacing(8);
+        g->setVerticalSpacing(4);
+    }
     int lookupIndex = 0, codeIndex = 0, dateIndex = 0, textIndex = 0;
+    int codeRows = 0, plainRows = 0;
     for (int i = 0; i < info.rows.size(); ++i) {
         const FilterRow &row = info.rows[i];
         RowWidgets w;
@@ -87,28 +103,34 @@ ReportFilterForm::ReportFilterForm(int kind, QWidget *parent) : QDialog(parent),
         auto *fromLabel = new QLabel(QStringLiteral("از"), this);
         auto *toLabel = new QLabel(QStringLiteral("تا"), this);
         w.parts = {fromLabel, w.from, toLabel, w.to};
-        const int r = i % 11, c = (i / 11) * 5;
-        grid->addWidget(w.box, r, c);
-        grid->addWidget(fromLabel, r, c + 1);
-        grid->addWidget(w.from, r, c + 2);
-        grid->addWidget(toLabel, r, c + 3);
-        grid->addWidget(w.to, r, c + 4);
+        const bool isCode = row.kind == FilterRowKind::Code || row.kind == FilterRowKind::Lookup;
+        QGridLayout *grid = isCode ? codeGrid : plainGrid;
+        const int r = isCode ? codeRows++ : plainRows++;
+        grid->addWidget(w.box, r, 0);
+        grid->addWidget(fromLabel, r, 1);
+        grid->addWidget(w.from, r, 2);
+        grid->addWidget(toLabel, r, 3);
+        grid->addWidget(w.to, r, 4);
         m_rows << w;
         setRowEnabled(i, false);
         connect(w.box, &QCheckBox::toggled, this, [this, i](bool on) { setRowEnabled(i, on); });
         w.box->installEventFilter(this);
         for (QWidget *f : {w.from, w.to}) {
-            if (auto *lookup = qobject_cast<LookupField *>(f)) {
-                const bool isFrom = f == w.from;
-                connect(lookup, &LookupField::entryDone, this, [this, i, isFrom] {
-                    if (isFrom)
-                        m_rows[i].to->setFocus();
-                    else
-                        focusAfterRow(i);
-                });
-            } else {
+            // A lookup or date field says itself when its entry is done (the date after its
+            // day box); a plain box is watched for Enter.
+            const bool isFrom = f == w.from;
+            auto next = [this, i, isFrom] {
+                if (isFrom)
+                    m_rows[i].to->setFocus();
+                else
+                    focusAfterRow(i);
+            };
+            if (auto *lookup = qobject_cast<LookupField *>(f))
+                connect(lookup, &LookupField::entryDone, this, next);
+            else if (auto *date = qobject_cast<SolarDateEdit *>(f))
+                connect(date, &SolarDateEdit::entryDone, this, next);
+            else
                 f->installEventFilter(this);
-            }
         }
     }
     // The dates start at the registry's first year and end today.
@@ -137,16 +159,15 @@ ReportFilterForm::ReportFilterForm(int kind, QWidget *parent) : QDialog(parent),
         c->setCurrentIndex(0);
         c->installEventFilter(this);
     }
-    auto *lists = new QHBoxLayout;
-    lists->addWidget(fieldLabel(QStringLiteral(":بايگاني"), m_archive, this));
-    lists->addWidget(m_archive);
-    lists->addSpacing(16);
-    lists->addWidget(fieldLabel(QStringLiteral(":به ترتيب"), m_sort, this));
-    lists->addWidget(m_sort);
-    lists->addSpacing(16);
-    lists->addWidget(fieldLabel(QStringLiteral(":نوع گزارش"), m_type, this));
-    lists->addWidget(m_type);
-    lists->addStretch();
+    auto *lists = new QGridLayout;
+    lists->setHorizontalSpacing(8);
+    lists->addWidget(fieldLabel(QStringLiteral(":بايگاني"), m_archive, this), 0, 0);
+    lists->addWidget(m_archive, 0, 1);
+    lists->addWidget(fieldLabel(QStringLiteral(":به ترتيب"), m_sort, this), 1, 0);
+    lists->addWidget(m_sort, 1, 1);
+    lists->addWidget(fieldLabel(QStringLiteral(":نوع گزارش"), m_type, this), 2, 0);
+    lists->addWidget(m_type, 2, 1);
+    lists->setColumnStretch(1, 1);
 
     auto *select = button(this, "cmdSelect", QStringLiteral("تائيد"));
     auto *chart = button(this, "cmdChart", QStringLiteral("آمار"));
@@ -166,10 +187,17 @@ ReportFilterForm::ReportFilterForm(int kind, QWidget *parent) : QDialog(parent),
     connect(sms, &QPushButton::clicked, this, &ReportFilterForm::makeSmsView);
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
 
+    auto *left = new QVBoxLayout;
+    left->addLayout(plainGrid);
+    left->addSpacing(16);
+    left->addLayout(lists);
+    left->addStretch();
+    auto *columns = new QHBoxLayout;
+    columns->addLayout(codeGrid);
+    columns->addSpacing(24);
+    columns->addLayout(left);
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addSpacing(8);
-    layout->addLayout(lists);
+    layout->addLayout(columns);
     layout->addSpacing(8);
     layout->addLayout(buttons);
     applySkin(this, Session::skin);
@@ -188,6 +216,7 @@ QWidget *ReportFilterForm::makeField(const FilterRow &row, int *lookupIndex, int
         f->setKeyColumn(row.lookupKey);
         f->setTitleColumn(row.lookupTitle);
         f->setBrowserKind(row.browserKind);
+        showNameBesideCode(f);
         return f;
     }
     case FilterRowKind::Lookup: {
@@ -197,6 +226,7 @@ QWidget *ReportFilterForm::makeField(const FilterRow &row, int *lookupIndex, int
         f->setTableName(row.lookupTable);
         f->setKeyColumn(row.lookupKey);
         f->setTitleColumn(row.lookupTitle);
+        showNameBesideCode(f);
         return f;
     }
     case FilterRowKind::Date: {
@@ -240,7 +270,6 @@ void ReportFilterForm::focusAfterRow(int row)
         m_rows[row + 1].box->setFocus();
     } else {
         m_archive->setFocus();
-        m_archive->showPopup();
     }
 }
 
@@ -248,8 +277,9 @@ bool ReportFilterForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
+        // The keypad's Enter comes with the keypad modifier.
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            key->modifiers() == Qt::NoModifier) {
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             for (int i = 0; i < m_rows.size(); ++i) {
                 const RowWidgets &w = m_rows[i];
                 if (watched == w.box) {
@@ -268,9 +298,9 @@ bool ReportFilterForm::eventFilter(QObject *watched, QEvent *event)
                     return true;
                 }
             }
+            // The lists move on as every other box does; F4 opens them.
             if (watched == m_archive) {
                 m_sort->setFocus();
-                m_sort->showPopup();
                 return true;
             }
             if (watched == m_sort) {

@@ -304,6 +304,25 @@ private slots:
         QCOMPARE(r.messages.size(), 1);
     }
 
+    // Label functions made before they were declared parallel safe are made again, so that a
+    // chart by month or archive state is counted by the server's parallel workers.
+    void psqlLabelFunctionsBecomeParallelSafe()
+    {
+        QString why;
+        REQUIRE(openTestDatabase(QStringLiteral("psql"), &why), why);
+        QVERIFY(sql(QStringLiteral("ALTER FUNCTION Get_BGN(integer) PARALLEL UNSAFE")));
+        QVERIFY(sql(QStringLiteral("ALTER FUNCTION Get_Mah(varchar) PARALLEL UNSAFE")));
+        MessageRecorder r;
+        QVERIFY(upgradeSchema());
+        QCOMPARE(r.messages.size() + r.errorHeadlines.size(), 0);
+        QCOMPARE(queryValue(QStringLiteral("SELECT string_agg(proparallel::text, '' ORDER BY proname) FROM "
+                                           "pg_proc WHERE proname IN ('get_bgn', 'get_mah')"))
+                     .toString(),
+                 QStringLiteral("ss"));
+        QCOMPARE(queryValue(QStringLiteral("SELECT Get_Mah('1403/07/20')")).toString(),
+                 QStringLiteral("مهر1403"));
+    }
+
     void newerDatabaseAsks_data()
     {
         QTest::addColumn<QString>("engine");

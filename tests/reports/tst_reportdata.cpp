@@ -271,6 +271,44 @@ private slots:
         QCOMPARE(table.rows.first()[2].toString(), statisticsUnit());
     }
 
+    // Letters are counted by code first: two codes of one name still make one group.
+    void statisticsSharedName_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<int>("grouping");
+        QTest::addColumn<Counts>("expected");
+        addCases([&](const QString &e) {
+            QTest::newRow(qPrintable(e + QStringLiteral(" subject")))
+                << e
+                << QStringList{QStringLiteral(
+                                   "INSERT INTO Ds_Mozo (ID_D_Mozo, Name_D_Mozo) VALUES (3, 'مالي')"),
+                               QStringLiteral("UPDATE D_Varede SET ID_D_Mozo = 3 WHERE Code_Vr = 2")}
+                << 8 << Counts{{QStringLiteral("اداري"), 1}, {QStringLiteral("مالي"), 4}};
+            QTest::newRow(qPrintable(e + QStringLiteral(" sender kind")))
+                << e
+                << QStringList{QStringLiteral(
+                                   "INSERT INTO Ds_ZNoe (ID_D_ZNoe, Name_D_ZNoe) VALUES (3, 'خصوصي')"),
+                               QStringLiteral("UPDATE Ds_Sazman SET ID_D_ZNoe = 3 WHERE ID_D_Sazman = 3")}
+                << 1 << Counts{{QStringLiteral("خصوصي"), 2}, {QStringLiteral("دولتي"), 3}};
+        });
+    }
+    void statisticsSharedName()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QStringList, statements);
+        QFETCH(int, grouping);
+        QFETCH(Counts, expected);
+        QVERIFY(open(engine));
+        for (const QString &sql : statements)
+            QVERIFY(execCommand(sql));
+        LetterFilter filter;
+        QVERIFY(buildLetterFilter(1, {}, 0, &filter, nullptr));
+        QList<ChartRow> rows;
+        QVERIFY(computeStatistics(SqlContext::main(), filter, grouping, 7, &rows));
+        QCOMPARE(countsOf(rows), expected);
+    }
+
     void statisticsOfNothing_data() { addEngineRows(); }
     void statisticsOfNothing()
     {
