@@ -117,6 +117,14 @@ double residentMegabytes()
     return -1;
 }
 
+constexpr int Rounds = 5;
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
 // Every row of the letter back to the state of older data: no thumbnail kept.
 bool forgetThumbnails(qint64 code)
 {
@@ -165,36 +173,46 @@ int runOne(const QString &engine, bool files, int pages)
             qPrintable(name), pages, addMs, saved ? "ok" : "FAILED", saveMs, before, savePeak);
 
         // Opened by the letter form, the list asked for at once: the thumbnails kept with the rows.
-        AttachmentSet opened;
-        t.restart();
-        opened.loadFromLetter(LetterKind::Incoming, 7);
-        const double loadMs = t.nsecsElapsed() / 1e6;
-        const ListTimes cold = openList(opened);
-        const ListTimes warm = openList(opened);
-        opened.drop();
-        printf("%-16s letter loaded in %4.0f ms; list right after: rows %4.0f ms, all thumbnails %4.0f ms; "
-               "again: %4.0f ms\n",
-               qPrintable(name), loadMs, cold.shown, cold.complete, warm.complete);
+        QList<double> loads, shown, cold, warm;
+        for (int round = 0; round < Rounds; ++round) {
+            AttachmentSet opened;
+            t.restart();
+            opened.loadFromLetter(LetterKind::Incoming, 7);
+            loads << t.nsecsElapsed() / 1e6;
+            const ListTimes first = openList(opened);
+            shown << first.shown;
+            cold << first.complete;
+            warm << openList(opened).complete;
+        }
+        printf(
+            "%-16s medians of %d: letter loaded in %4.0f ms; list right after: rows %4.0f ms, all thumbnails "
+            "%4.0f ms; again: %4.0f ms\n",
+            qPrintable(name), Rounds, median(loads), median(shown), median(cold), median(warm));
 
         // Rows of older data, without thumbnails: made on the first showing and kept.
-        forgetThumbnails(7);
-        AttachmentSet older;
-        older.loadFromLetter(LetterKind::Incoming, 7);
-        const ListTimes first = openList(older);
-        older.drop();
-        AttachmentSet reopened;
-        t.restart();
-        reopened.loadFromLetter(LetterKind::Incoming, 7);
-        const double reloadMs = t.nsecsElapsed() / 1e6;
-        const ListTimes kept = openList(reopened);
+        QList<double> made, kept;
+        for (int round = 0; round < Rounds; ++round) {
+            forgetThumbnails(7);
+            {
+                AttachmentSet older;
+                older.loadFromLetter(LetterKind::Incoming, 7);
+                made << openList(older).complete;
+            }
+            AttachmentSet reopened;
+            reopened.loadFromLetter(LetterKind::Incoming, 7);
+            kept << openList(reopened).complete;
+        }
         const double peak = peakMegabytes();
+        AttachmentSet reopened;
+        reopened.loadFromLetter(LetterKind::Incoming, 7);
         t.restart();
         const bool savedAgain = saveLetter(reopened, 7, false);
         const double saveAgainMs = t.nsecsElapsed() / 1e6;
-        printf("%-16s older rows: first list %5.0f ms (thumbnails made); letter loaded again in %4.0f ms, "
-               "list %4.0f ms (kept); peak %3.0f MB; saved again %s in %5.0f ms\n",
-               qPrintable(name), first.complete, reloadMs, kept.complete, peak, savedAgain ? "ok" : "FAILED",
-               saveAgainMs);
+        printf(
+            "%-16s older rows, medians of %d: first list %5.0f ms (thumbnails made), list after the letter "
+            "is opened again %4.0f ms (kept); peak %3.0f MB; saved again %s in %5.0f ms\n",
+            qPrintable(name), Rounds, median(made), median(kept), peak, savedAgain ? "ok" : "FAILED",
+            saveAgainMs);
     }
     dropTestDatabase();
     return 0;
