@@ -225,6 +225,7 @@ bool AttachmentSet::renew()
         m_number = number;
         m_lock = std::move(lock);
         m_claimFile = std::move(claim);
+        m_claimed = claimed == Claim::Taken;
         m_claimSession = connectionSession(m_ctx.connectionName());
         m_letterCode = 0;
         m_thumbnails->clear();
@@ -249,7 +250,10 @@ void AttachmentSet::drop()
     // Without its rows deleted the folder marks the set as left behind for the next start.
     if (rowsGone)
         QDir(folder()).removeRecursively();
-    releaseClaim(m_ctx, m_workstation, m_number, m_claimFile);
+    if (m_claimed)
+        releaseClaim(m_ctx, m_workstation, m_number, m_claimFile);
+    m_claimFile.reset();
+    m_claimed = false;
     m_lock.reset();
     m_number = 0;
     m_letterCode = 0;
@@ -258,16 +262,16 @@ void AttachmentSet::drop()
 
 void AttachmentSet::keepClaim() const
 {
-    // An advisory lock lives with its session: after the connection was opened again it is
-    // taken anew.
+    // An advisory lock lives with its session: after the connection was opened again (or when
+    // it could not be taken at first) it is taken anew.
     if (m_number == 0 || m_ctx.dialect().engine() != Engine::Psql)
         return;
     const quint64 session = connectionSession(m_ctx.connectionName());
-    if (session == m_claimSession)
+    if (m_claimed && session == m_claimSession)
         return;
     std::unique_ptr<QLockFile> none;
-    if (claimSet(m_ctx, m_workstation, m_number, none) == Claim::Taken)
-        m_claimSession = session;
+    m_claimed = claimSet(m_ctx, m_workstation, m_number, none) == Claim::Taken;
+    m_claimSession = session;
 }
 
 int AttachmentSet::count() const

@@ -124,7 +124,8 @@ private:
     QString m_root;
     std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<QLockFile> m_claimFile; // SQLite: the claim beside the database file
-    mutable quint64 m_claimSession = 0;     // PostgreSQL: the session that holds the claim
+    mutable bool m_claimed = false;
+    mutable quint64 m_claimSession = 0; // PostgreSQL: the session that holds the claim
     LetterKind m_letterKind = LetterKind::Incoming;
     qint64 m_letterCode = 0; // the letter the rows were copied from; 0: none
     std::unique_ptr<ThumbnailCache> m_thumbnails;
