@@ -1,6 +1,8 @@
 // A letter with 30 scanned pages (A4 at 200 dpi, grey, stored as PNG as scans are): saving it in
 // each storage mode (time and peak memory of the save), opening it into a set as the letter form
-// does, and the attachment list opening with every thumbnail shown, first and second time.
+// does, and the attachment list opening with every thumbnail shown: right after the letter loads
+// and again; then for rows of older data without thumbnails, on the first showing (they are
+// made) and after the letter is opened again (they were kept).
 // Run under scripts/test.sh's server or alone (SQLite only):  build/bin/bench_attachments [pages]
 #include "AttachmentListForm.h"
 #include "AttachmentSet.h"
@@ -115,23 +117,31 @@ double residentMegabytes()
     return -1;
 }
 
-// Waits until every row of the set has its thumbnail, as while the clerk reads the letter.
-void waitForThumbnails(AttachmentSet &set)
+constexpr int Rounds = 5;
+
+double median(QList<double> values)
 {
-    QElapsedTimer t;
-    t.start();
-    const QList<AttachmentRow> rows = set.rows();
-    while (t.elapsed() < 60000 && !std::all_of(rows.begin(), rows.end(), [&set](const AttachmentRow &r) {
-               return set.thumbnails().has(r.id);
-           }))
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
+// Every row of the letter back to the state of older data: no thumbnail kept.
+bool forgetThumbnails(qint64 code)
+{
+    return execCommand(QStringLiteral("UPDATE D_V_PIC SET Pic_Thumb = NULL WHERE Code_Vr = ?"), {code});
 }
 
 int runOne(const QString &engine, bool files, int pages)
 {
+    // The pages as the one-attachment window has them: the bytes to keep and, from the picture in
+    // hand, the thumbnail.
     QList<QByteArray> scans;
-    for (int i = 0; i < pages; ++i)
-        scans << pictureToPng(scannedPage(i + 1));
+    QList<QImage> thumbnails;
+    for (int i = 0; i < pages; ++i) {
+        const QImage page = scannedPage(i + 1);
+        scans << pictureToPng(page);
+        thumbnails << fitThumbnail(page, ThumbnailCache::size());
+    }
     QString why;
     if (!openTestDatabase(engine, &why)) {
         printf("%s: %s\n", qPrintable(engine), qPrintable(why));
@@ -141,49 +151,68 @@ int runOne(const QString &engine, bool files, int pages)
     Session::picturesInFolder = files;
     Session::pictureFolder = pictures.path();
     seedLookups();
+    const QString name =
+        engine + QStringLiteral(", ") + (files ? QStringLiteral("files") : QStringLiteral("database"));
     {
         AttachmentSet form;
         form.renew();
-        for (const QByteArray &scan : std::as_const(scans))
-            form.add(scan, QStringLiteral("صفحه"));
-        const double before = residentMegabytes();
-        resetPeak();
         QElapsedTimer t;
         t.start();
+        for (int i = 0; i < pages; ++i)
+            form.add(scans.at(i), QStringLiteral("صفحه"), nullptr, thumbnails.at(i));
+        const double addMs = t.nsecsElapsed() / 1e6;
+        const double before = residentMegabytes();
+        resetPeak();
+        t.restart();
         const bool saved = saveLetter(form, 7, true);
         const double saveMs = t.nsecsElapsed() / 1e6;
         const double savePeak = peakMegabytes();
         form.drop();
+        printf(
+            "%-16s added %d pages in %5.0f ms; saved %s in %5.0f ms, memory %3.0f MB before, peak %3.0f MB\n",
+            qPrintable(name), pages, addMs, saved ? "ok" : "FAILED", saveMs, before, savePeak);
 
-        // Opened by the letter form, the list asked for at once.
-        AttachmentSet opened;
-        t.restart();
-        opened.loadFromLetter(LetterKind::Incoming, 7);
-        const double loadMs = t.nsecsElapsed() / 1e6;
-        const ListTimes atOnce = openList(opened);
-        const ListTimes again = openList(opened);
-        opened.drop();
+        // Opened by the letter form, the list asked for at once: the thumbnails kept with the rows.
+        QList<double> loads, shown, cold, warm;
+        for (int round = 0; round < Rounds; ++round) {
+            AttachmentSet opened;
+            t.restart();
+            opened.loadFromLetter(LetterKind::Incoming, 7);
+            loads << t.nsecsElapsed() / 1e6;
+            const ListTimes first = openList(opened);
+            shown << first.shown;
+            cold << first.complete;
+            warm << openList(opened).complete;
+        }
+        printf(
+            "%-16s medians of %d: letter loaded in %4.0f ms; list right after: rows %4.0f ms, all thumbnails "
+            "%4.0f ms; again: %4.0f ms\n",
+            qPrintable(name), Rounds, median(loads), median(shown), median(cold), median(warm));
 
-        // Opened, and the list asked for once the clerk has read the letter.
-        AttachmentSet read;
-        read.loadFromLetter(LetterKind::Incoming, 7);
-        t.restart();
-        waitForThumbnails(read);
-        const double preparedMs = t.nsecsElapsed() / 1e6;
-        const ListTimes afterReading = openList(read);
+        // Rows of older data, without thumbnails: made on the first showing and kept.
+        QList<double> made, kept;
+        for (int round = 0; round < Rounds; ++round) {
+            forgetThumbnails(7);
+            {
+                AttachmentSet older;
+                older.loadFromLetter(LetterKind::Incoming, 7);
+                made << openList(older).complete;
+            }
+            AttachmentSet reopened;
+            reopened.loadFromLetter(LetterKind::Incoming, 7);
+            kept << openList(reopened).complete;
+        }
         const double peak = peakMegabytes();
-
+        AttachmentSet reopened;
+        reopened.loadFromLetter(LetterKind::Incoming, 7);
         t.restart();
-        const bool savedAgain = saveLetter(read, 7, false);
+        const bool savedAgain = saveLetter(reopened, 7, false);
         const double saveAgainMs = t.nsecsElapsed() / 1e6;
-        printf("%-6s %-8s | save %s %6.0f ms, memory %3.0f MB before, peak %3.0f MB | open %5.0f ms | list "
-               "at once: "
-               "rows %4.0f ms, thumbnails %5.0f ms | thumbnails ready %5.0f ms after opening, list then "
-               "%4.0f ms | "
-               "list again %4.0f ms | peak %3.0f MB | save again %s %5.0f ms\n",
-               qPrintable(engine), files ? "files" : "database", saved ? "ok" : "FAILED", saveMs, before,
-               savePeak, loadMs, atOnce.shown, atOnce.complete, preparedMs, afterReading.complete,
-               again.complete, peak, savedAgain ? "ok" : "FAILED", saveAgainMs);
+        printf(
+            "%-16s older rows, medians of %d: first list %5.0f ms (thumbnails made), list after the letter "
+            "is opened again %4.0f ms (kept); peak %3.0f MB; saved again %s in %5.0f ms\n",
+            qPrintable(name), Rounds, median(made), median(kept), peak, savedAgain ? "ok" : "FAILED",
+            saveAgainMs);
     }
     dropTestDatabase();
     return 0;

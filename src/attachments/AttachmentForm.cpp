@@ -95,7 +95,7 @@ void AttachmentForm::showPicture(const QByteArray &bytes, const QImage &image)
         m_thumbnail = QImage();
         return;
     }
-    m_thumbnail = image.scaled(ThumbnailCache::size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    m_thumbnail = fitThumbnail(image, ThumbnailCache::size());
     m_picture->setPixmap(QPixmap::fromImage(
         image.size().boundedTo(PictureBox) == image.size()
             ? image
@@ -135,15 +135,13 @@ bool AttachmentForm::saveRecord(qint64 id)
     bool stored = false;
     qint64 saved = id;
     if (id > 0)
-        stored =
-            m_bytesChanged ? m_set.replace(id, m_bytes, description) : m_set.setDescription(id, description);
+        stored = m_bytesChanged ? m_set.replace(id, m_bytes, description, m_thumbnail)
+                                : m_set.setDescription(id, description);
     else
-        stored = m_set.add(m_bytes, description, &saved);
+        // The thumbnail is made from the picture in hand: the page is not decoded again.
+        stored = m_set.add(m_bytes, description, &saved, m_thumbnail);
     if (!stored)
         return false;
-    // The list shows the page at once: its thumbnail is made from the picture in hand.
-    if (m_bytesChanged)
-        m_set.thumbnails().insert(saved, m_thumbnail);
     m_saved = true;
     m_lastSavedId = saved;
     m_bytesChanged = false;

@@ -221,6 +221,12 @@ void AttachmentListForm::fill(qint64 selectId)
     const QSignalBlocker quiet(m_grid->selectionModel());
     m_model->removeRows(0, m_model->rowCount());
     const QList<AttachmentRow> rows = m_set.rows();
+    // Thumbnails kept with the rows are on hand before the rows are shown; the others are made
+    // meanwhile and shown as they come, the list usable all the while.
+    QList<qint64> ids;
+    for (const AttachmentRow &row : rows)
+        ids << row.id;
+    m_set.thumbnails().request(ids);
     QFont bold = font();
     bold.setBold(true);
     int number = 0;
@@ -243,8 +249,6 @@ void AttachmentListForm::fill(qint64 selectId)
         }
         m_model->appendRow(items);
     }
-    // Rows whose thumbnails are not made yet show them as they come; the list is usable meanwhile.
-    m_set.thumbnails().request(m_waiting.values());
 
     int row = rowOf(selectId);
     if (row < 0 && m_model->rowCount() > 0)

@@ -3,8 +3,8 @@
 // set with a thumbnail of each picture and a preview of the selected one; new, edit and delete
 // through the one-attachment window, print, and save the picture to a PNG, JPEG or BMP file.
 // Read-only while the letter form browses: nothing would be kept of a change made then.
-// Thumbnails come from the set's cache (made off the interface thread, once per row); the
-// preview is decoded off it too.
+// Thumbnails are those the rows keep, read at once; a row without one (older data) has it made
+// off the interface thread and kept. The preview is decoded off it too.
 
 #include <QDialog>
 #include <QImage>

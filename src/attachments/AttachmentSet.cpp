@@ -4,7 +4,9 @@
 #include "ErrorReporter.h"
 #include "PictureBytes.h"
 #include "ProgramSettings.h"
+#include "Reconnect.h"
 #include "Session.h"
+#include "Transaction.h"
 #include "UiHooks.h"
 
 #include <QDir>
@@ -13,6 +15,7 @@
 #include <QLockFile>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QSqlQuery>
 #include <limits>
 
 namespace {
@@ -21,6 +24,7 @@ const QString NewSetProcedure = QStringLiteral("MDL_Pic_NewTmp");
 const QString ToSetProcedure = QStringLiteral("MDL_Pic_ToTmp");
 const QString FromSetProcedure = QStringLiteral("MDL_Pic_FromTmp");
 const QString SaveProcedure = QStringLiteral("MDL_Pic_Save");
+const QString LoadProcedure = QStringLiteral("MDL_Pic_Load");
 
 // A row's bytes are in the row when Picture holds any; otherwise in its file.
 const QString BytesInRow = QStringLiteral("COALESCE(length(Picture), 0)");
@@ -69,6 +73,100 @@ QString trimmedDescription(const QString &text)
     return text.trimmed().left(AttachmentSet::DescriptionLength);
 }
 
+// A statement whose failure costs no more than doing it again later: logged, never shown.
+bool runQuietly(const SqlContext &ctx, const QString &sql, const QVariantList &values,
+                const QString &procedure, QVariant *first = nullptr)
+{
+    if (!ctx.isOpen())
+        return false;
+    QSqlQuery q(ctx.database());
+    QSqlError error;
+    if (runStatement(ctx, q, sql, values, &error) != StatementOutcome::Done) {
+        logEvent(nullptr, error.nativeErrorCode().isEmpty() ? QStringLiteral("0") : error.nativeErrorCode(),
+                 error.text(), procedure);
+        return false;
+    }
+    if (first)
+        *first = q.next() ? q.value(0) : QVariant();
+    return true;
+}
+
+// A set in use is claimed where every program that shares the database sees it, so that no
+// start-up of another program removes its rows: on PostgreSQL an advisory lock of the session
+// (keyed by workstation and set number), on SQLite a lock file beside the database file.
+enum class Claim { Taken, Held, Failed };
+
+QString claimsFolder(const SqlContext &ctx)
+{
+    const QFileInfo file(ctx.database().databaseName());
+    if (file.fileName().isEmpty())
+        return {};
+    return file.dir().filePath(file.fileName() + QStringLiteral(".sets"));
+}
+
+std::unique_ptr<QLockFile> claimFile(const QString &folder, qint32 workstation, qint64 number)
+{
+    auto lock = std::make_unique<QLockFile>(
+        QDir(folder).filePath(QStringLiteral("%1-%2.lock").arg(workstation).arg(number)));
+    lock->setStaleLockTime(0);
+    return lock;
+}
+
+Claim claimSet(const SqlContext &ctx, qint32 workstation, qint64 number, std::unique_ptr<QLockFile> &file)
+{
+    if (ctx.dialect().engine() == Engine::Psql) {
+        QVariant taken;
+        if (!runQuietly(ctx, QStringLiteral("SELECT pg_try_advisory_lock(?, ?)"),
+                        {workstation, qint32(number)}, NewSetProcedure, &taken))
+            return Claim::Failed;
+        return taken.toBool() ? Claim::Taken : Claim::Held;
+    }
+    const QString folder = claimsFolder(ctx);
+    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        logEvent(nullptr, QStringLiteral("75"), QStringLiteral("no folder for set claims: ") + folder,
+                 NewSetProcedure);
+        return Claim::Failed;
+    }
+    std::unique_ptr<QLockFile> lock = claimFile(folder, workstation, number);
+    if (lock->tryLock(0)) {
+        file = std::move(lock);
+        return Claim::Taken;
+    }
+    return lock->error() == QLockFile::LockFailedError ? Claim::Held : Claim::Failed;
+}
+
+void releaseClaim(const SqlContext &ctx, qint32 workstation, qint64 number, std::unique_ptr<QLockFile> &file)
+{
+    file.reset();
+    if (ctx.dialect().engine() == Engine::Psql)
+        runQuietly(ctx, QStringLiteral("SELECT pg_advisory_unlock(?, ?)"), {workstation, qint32(number)},
+                   NewSetProcedure);
+}
+
+// Whether a running program (this one included) claims the set. When that cannot be told, it
+// counts as claimed: rows are only ever removed when nobody can be using them.
+bool isClaimed(const SqlContext &ctx, qint32 workstation, qint64 number)
+{
+    if (ctx.dialect().engine() == Engine::Psql) {
+        QVariant holders;
+        if (!runQuietly(
+                ctx,
+                QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' AND database = "
+                               "(SELECT oid FROM pg_database WHERE datname = current_database()) AND "
+                               "classid::bigint = ? AND objid::bigint = ? AND objsubid = 2"),
+                {qint64(workstation), number}, NewSetProcedure, &holders))
+            return true;
+        return holders.toLongLong() > 0;
+    }
+    const QString folder = claimsFolder(ctx);
+    if (folder.isEmpty())
+        return true;
+    if (!QFileInfo::exists(folder))
+        return false;
+    std::unique_ptr<QLockFile> lock = claimFile(folder, workstation, number);
+    return !lock->tryLock(0);
+}
+
 } // namespace
 
 AttachmentSet::AttachmentSet(const SqlContext &ctx)
@@ -107,10 +205,17 @@ bool AttachmentSet::renew()
             return false;
         if (!rs.eof())
             continue;
+        std::unique_ptr<QLockFile> claim;
+        const Claim claimed = claimSet(m_ctx, workstation, number, claim);
+        // Another program of this workstation (another user of the machine) holds it.
+        if (claimed == Claim::Held)
+            continue;
         const QString folder = QDir(root).filePath(QString::number(number));
         // A folder of a window that ended without closing may still carry the number.
         QDir(folder).removeRecursively();
         if (!QDir().mkdir(folder)) {
+            if (claimed == Claim::Taken)
+                releaseClaim(m_ctx, workstation, number, claim);
             reportAttachmentFileFailure(QStringLiteral("پوشه موقت ضمائم ساخته نشد"), folder,
                                         QStringLiteral("mkdir"), NewSetProcedure);
             return false;
@@ -119,6 +224,10 @@ bool AttachmentSet::renew()
         m_workstation = workstation;
         m_number = number;
         m_lock = std::move(lock);
+        m_claimFile = std::move(claim);
+        m_claimed = claimed == Claim::Taken;
+        m_claimSession = connectionSession(m_ctx.connectionName());
+        m_letterCode = 0;
         m_thumbnails->clear();
         return true;
     }
@@ -141,9 +250,28 @@ void AttachmentSet::drop()
     // Without its rows deleted the folder marks the set as left behind for the next start.
     if (rowsGone)
         QDir(folder()).removeRecursively();
+    if (m_claimed)
+        releaseClaim(m_ctx, m_workstation, m_number, m_claimFile);
+    m_claimFile.reset();
+    m_claimed = false;
     m_lock.reset();
     m_number = 0;
+    m_letterCode = 0;
     m_thumbnails->clear();
+}
+
+void AttachmentSet::keepClaim() const
+{
+    // An advisory lock lives with its session: after the connection was opened again (or when
+    // it could not be taken at first) it is taken anew.
+    if (m_number == 0 || m_ctx.dialect().engine() != Engine::Psql)
+        return;
+    const quint64 session = connectionSession(m_ctx.connectionName());
+    if (m_claimed && session == m_claimSession)
+        return;
+    std::unique_ptr<QLockFile> none;
+    m_claimed = claimSet(m_ctx, m_workstation, m_number, none) == Claim::Taken;
+    m_claimSession = session;
 }
 
 int AttachmentSet::count() const
@@ -160,6 +288,8 @@ bool AttachmentSet::loadFromLetter(LetterKind kind, qint64 code)
 {
     if (!renew() || !copyLetter(kind, code))
         return false;
+    m_letterKind = kind;
+    m_letterCode = code;
     // The pages' thumbnails are begun now, while the clerk reads the letter.
     QList<qint64> ids;
     for (const AttachmentRow &row : rows())
@@ -175,8 +305,8 @@ bool AttachmentSet::copyLetter(LetterKind kind, qint64 code)
     if (!execCommand(
             m_ctx,
             QStringLiteral("INSERT INTO D_PIC_TMP (ID_Pey, Matn, Picture, Pic_Size, ID_Sys, ID_Tmp_Pic, "
-                           "Pic_Dir) SELECT %1, Matn, Picture, Pic_Size, ?, ?, Pic_Dir FROM %2 "
-                           "WHERE %3 = ? ORDER BY %1")
+                           "Pic_Dir, Pic_Thumb) SELECT %1, Matn, Picture, Pic_Size, ?, ?, Pic_Dir, Pic_Thumb "
+                           "FROM %2 WHERE %3 = ? ORDER BY %1")
                 .arg(t.rowKey, t.table, t.letterColumn),
             {m_workstation, m_number, code}))
         return false;
@@ -214,6 +344,7 @@ QList<AttachmentRow> AttachmentSet::rows() const
     QList<AttachmentRow> result;
     if (m_number == 0)
         return result;
+    keepClaim();
     Recordset rs;
     if (!openRecordset(
             m_ctx, rs,
@@ -323,10 +454,13 @@ void AttachmentSet::removeFile(const QString &fileNumber) const
         QFile::remove(QDir(folder()).filePath(name));
 }
 
-bool AttachmentSet::add(const QByteArray &bytes, const QString &description, qint64 *id)
+bool AttachmentSet::add(const QByteArray &bytes, const QString &description, qint64 *id,
+                        const QImage &thumbnail)
 {
     if (m_number == 0 || bytes.isEmpty())
         return false;
+    keepClaim();
+    const QImage small = thumbnail.isNull() ? pictureThumbnail(bytes, ThumbnailCache::size()) : thumbnail;
     QString fileNumber;
     if (!fileNumberFor(fileNumber))
         return false;
@@ -340,29 +474,38 @@ bool AttachmentSet::add(const QByteArray &bytes, const QString &description, qin
         }
     }
     const QString sql = QStringLiteral("INSERT INTO D_PIC_TMP (Matn, Picture, Pic_Size, ID_Sys, ID_Tmp_Pic, "
-                                       "Pic_Dir) VALUES (?, ?, ?, ?, ?, ?)");
+                                       "Pic_Dir, Pic_Thumb) VALUES (?, ?, ?, ?, ?, ?, ?)");
     const QVariant noBytes(QMetaType::fromType<QByteArray>());
     const QVariant noSize(QMetaType::fromType<int>());
+    const QByteArray thumbnailBytes = pictureToPng(small);
     if (!execCommand(m_ctx, sql,
                      {trimmedDescription(description), asFile ? noBytes : QVariant(bytes),
-                      asFile ? noSize : QVariant(int(bytes.size())), m_workstation, m_number, fileNumber})) {
+                      asFile ? noSize : QVariant(int(bytes.size())), m_workstation, m_number, fileNumber,
+                      thumbnailBytes.isEmpty() ? noBytes : QVariant(thumbnailBytes)})) {
         if (asFile)
             QFile::remove(path);
         return false;
     }
+    const qint64 added =
+        queryValue(m_ctx,
+                   QStringLiteral("SELECT MAX(ID_T_Pic) FROM D_PIC_TMP WHERE ID_Sys = ? AND ID_Tmp_Pic = ?"),
+                   {m_workstation, m_number})
+            .toLongLong();
     if (id)
-        *id = queryValue(
-                  m_ctx,
-                  QStringLiteral("SELECT MAX(ID_T_Pic) FROM D_PIC_TMP WHERE ID_Sys = ? AND ID_Tmp_Pic = ?"),
-                  {m_workstation, m_number})
-                  .toLongLong();
+        *id = added;
+    if (added > 0)
+        m_thumbnails->insert(added, small);
     return true;
 }
 
-bool AttachmentSet::replace(qint64 id, const QByteArray &bytes, const QString &description)
+bool AttachmentSet::replace(qint64 id, const QByteArray &bytes, const QString &description,
+                            const QImage &thumbnail)
 {
     if (m_number == 0 || bytes.isEmpty())
         return false;
+    keepClaim();
+    const QImage small = thumbnail.isNull() ? pictureThumbnail(bytes, ThumbnailCache::size()) : thumbnail;
+    const QByteArray thumbnailBytes = pictureToPng(small);
     QString oldNumber, fileNumber;
     qint64 oldInRow = 0;
     if (!rowFile(id, oldNumber, oldInRow) || !fileNumberFor(fileNumber))
@@ -378,11 +521,14 @@ bool AttachmentSet::replace(qint64 id, const QByteArray &bytes, const QString &d
     }
     const QVariant noBytes(QMetaType::fromType<QByteArray>());
     const QVariant noSize(QMetaType::fromType<int>());
+    // No longer a copy of the letter's row: ID_Pey no longer names where it came from.
     if (!execCommand(m_ctx,
-                     QStringLiteral("UPDATE D_PIC_TMP SET Matn = ?, Picture = ?, Pic_Size = ?, Pic_Dir = ? "
-                                    "WHERE ID_T_Pic = ? AND ID_Sys = ? AND ID_Tmp_Pic = ?"),
+                     QStringLiteral("UPDATE D_PIC_TMP SET Matn = ?, Picture = ?, Pic_Size = ?, Pic_Dir = ?, "
+                                    "Pic_Thumb = ?, ID_Pey = NULL WHERE ID_T_Pic = ? AND ID_Sys = ? AND "
+                                    "ID_Tmp_Pic = ?"),
                      {trimmedDescription(description), asFile ? noBytes : QVariant(bytes),
-                      asFile ? noSize : QVariant(int(bytes.size())), fileNumber, id, m_workstation,
+                      asFile ? noSize : QVariant(int(bytes.size())), fileNumber,
+                      thumbnailBytes.isEmpty() ? noBytes : QVariant(thumbnailBytes), id, m_workstation,
                       m_number})) {
         if (asFile)
             QFile::remove(path);
@@ -391,6 +537,7 @@ bool AttachmentSet::replace(qint64 id, const QByteArray &bytes, const QString &d
     if (oldInRow == 0)
         removeFile(oldNumber);
     m_thumbnails->forget(id);
+    m_thumbnails->insert(id, small);
     return true;
 }
 
@@ -398,6 +545,7 @@ bool AttachmentSet::setDescription(qint64 id, const QString &description)
 {
     if (m_number == 0)
         return false;
+    keepClaim();
     return execCommand(
         m_ctx,
         QStringLiteral("UPDATE D_PIC_TMP SET Matn = ? WHERE ID_T_Pic = ? AND ID_Sys = ? AND ID_Tmp_Pic = ?"),
@@ -408,6 +556,7 @@ bool AttachmentSet::remove(qint64 id)
 {
     if (m_number == 0)
         return false;
+    keepClaim();
     QString fileNumber;
     qint64 inRow = 0;
     if (!rowFile(id, fileNumber, inRow))
@@ -423,12 +572,78 @@ bool AttachmentSet::remove(qint64 id)
     return true;
 }
 
+QHash<qint64, QByteArray> AttachmentSet::storedThumbnails() const
+{
+    QHash<qint64, QByteArray> result;
+    if (m_number == 0)
+        return result;
+    Recordset rs;
+    if (!openRecordset(m_ctx, rs,
+                       QStringLiteral("SELECT ID_T_Pic, Pic_Thumb FROM D_PIC_TMP WHERE ID_Sys = ? AND "
+                                      "ID_Tmp_Pic = ? AND Pic_Thumb IS NOT NULL"),
+                       {m_workstation, m_number}))
+        return result;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        result.insert(rs.field(0).toLongLong(), rs.field(1).toByteArray());
+    return result;
+}
+
+void AttachmentSet::keepThumbnail(qint64 id, const QImage &thumbnail)
+{
+    // Inside a save a failed statement would spoil the save's transaction.
+    if (m_number == 0 || thumbnail.isNull() || !m_ctx.isOpen() ||
+        Transaction::isOpenOn(m_ctx.connectionName()))
+        return;
+    const QByteArray bytes = pictureToPng(thumbnail);
+    if (bytes.isEmpty())
+        return;
+    QVariant copiedFrom;
+    if (!runQuietly(m_ctx,
+                    QStringLiteral("UPDATE D_PIC_TMP SET Pic_Thumb = ? WHERE ID_T_Pic = ? AND ID_Sys = ? AND "
+                                   "ID_Tmp_Pic = ? AND Pic_Thumb IS NULL"),
+                    {bytes, id, m_workstation, m_number}, LoadProcedure) ||
+        m_letterCode == 0)
+        return;
+    QVariant fileNumber, bytesInRow;
+    {
+        QSqlQuery q(m_ctx.database());
+        QSqlError error;
+        if (runStatement(
+                m_ctx, q,
+                QStringLiteral("SELECT ID_Pey, COALESCE(Pic_Dir, ''), ") + BytesInRow +
+                    QStringLiteral(" FROM D_PIC_TMP WHERE ID_T_Pic = ? AND ID_Sys = ? AND ID_Tmp_Pic = ?"),
+                {id, m_workstation, m_number}, &error) != StatementOutcome::Done ||
+            !q.next() || q.value(0).isNull())
+            return;
+        copiedFrom = q.value(0);
+        fileNumber = q.value(1);
+        bytesInRow = q.value(2);
+    }
+    // Only the very row the page was copied from, while it still holds the same picture.
+    const LetterAttachmentTable t = letterAttachmentTable(m_letterKind);
+    runQuietly(m_ctx,
+               QStringLiteral("UPDATE %1 SET Pic_Thumb = ? WHERE %2 = ? AND %3 = ? AND Pic_Thumb IS NULL AND "
+                              "COALESCE(Pic_Dir, '') = ? AND ")
+                       .arg(t.table, t.rowKey, t.letterColumn) +
+                   BytesInRow + QStringLiteral(" = ?"),
+               {bytes, copiedFrom, m_letterCode, fileNumber, bytesInRow}, LoadProcedure);
+}
+
 void AttachmentSet::removeLeftovers(const SqlContext &ctx)
 {
     const QString root = attachmentSetsRoot();
     if (root.isEmpty())
         return;
-    // <root>/<workstation>/<set number> and its lock file beside it.
+    const auto removeSet = [&ctx](qint32 workstation, qint64 number, const QString &folder) {
+        // Claimed by a program that runs (another user of this machine): its rows are its own.
+        if (!isClaimed(ctx, workstation, number) &&
+            !execCommand(ctx, QStringLiteral("DELETE FROM D_PIC_TMP WHERE ID_Sys = ? AND ID_Tmp_Pic = ?"),
+                         {workstation, number}))
+            return false; // reported once; what is left is tried at the next start
+        QDir(folder).removeRecursively();
+        return true;
+    };
+    // This user's sets: <root>/<workstation>/<set number> and its lock file beside it.
     const QStringList workstations = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &workstationName : workstations) {
         bool ok = false;
@@ -447,11 +662,32 @@ void AttachmentSet::removeLeftovers(const SqlContext &ctx)
             // A running window's set.
             if (!lock->tryLock(0))
                 continue;
-            if (!execCommand(ctx, QStringLiteral("DELETE FROM D_PIC_TMP WHERE ID_Sys = ? AND ID_Tmp_Pic = ?"),
-                             {workstation, number}))
-                return; // reported once; what is left is tried at the next start
-            QDir(sets.filePath(QString::number(number))).removeRecursively();
+            if (!removeSet(workstation, number, sets.filePath(QString::number(number))))
+                return;
         }
+    }
+
+    // This workstation's rows whose set lost its folder and lock (a cleaned temporary folder):
+    // removed unless a window of this user or a claim in the database holds the set.
+    const qint32 workstation = Session::workstationId;
+    Recordset rs;
+    if (!openRecordset(ctx, rs, QStringLiteral("SELECT DISTINCT ID_Tmp_Pic FROM D_PIC_TMP WHERE ID_Sys = ?"),
+                       {workstation}))
+        return;
+    QList<qint64> numbers;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        numbers << rs.field(0).toLongLong();
+    const QString sets = setsFolderOf(workstation);
+    if (sets.isEmpty())
+        return;
+    for (const qint64 number : std::as_const(numbers)) {
+        if (number <= 0)
+            continue;
+        std::unique_ptr<QLockFile> lock = setLock(sets, number);
+        if (!lock->tryLock(0))
+            continue;
+        if (!removeSet(workstation, number, QDir(sets).filePath(QString::number(number))))
+            return;
     }
 }
 
@@ -493,9 +729,9 @@ bool LetterAttachmentSave::writeRows(const SqlContext &ctx)
     // One statement on the server: bytes kept in rows never pass through this program.
     if (!execCommand(
             ctx,
-            QStringLiteral("INSERT INTO %1 (Matn, Picture, Pic_Size, %2, Pic_Dir) SELECT Matn, Picture, "
-                           "Pic_Size, ?, Pic_Dir FROM D_PIC_TMP WHERE ID_Sys = ? AND ID_Tmp_Pic = ? "
-                           "ORDER BY ID_T_Pic")
+            QStringLiteral("INSERT INTO %1 (Matn, Picture, Pic_Size, %2, Pic_Dir, Pic_Thumb) SELECT Matn, "
+                           "Picture, Pic_Size, ?, Pic_Dir, Pic_Thumb FROM D_PIC_TMP WHERE ID_Sys = ? AND "
+                           "ID_Tmp_Pic = ? ORDER BY ID_T_Pic")
                 .arg(t.table, t.letterColumn),
             {m_newCode, m_set.workstation(), m_set.number()}))
         return false;

@@ -2,9 +2,14 @@
 // The attachments a letter form edits before the letter is saved: the rows of D_PIC_TMP with
 // this workstation's ID_Sys and the set's number ID_Tmp_Pic, and a folder of the same number
 // in the program's private temporary folder holding the ".epd" files of the rows kept as
-// files. A lock file beside the folder marks the set as alive, so that removeLeftovers (at
-// start-up) removes the sets of windows that ended without closing and never those of a
+// files. A lock file beside the folder marks the set as alive for this user, and a claim in the
+// database (an advisory lock on PostgreSQL, a lock file beside the SQLite file) for every program
+// that shares the database, so that removeLeftovers (at start-up) removes the sets of windows
+// that ended without closing, also those whose folder and lock were lost, and never those of a
 // running one.
+//
+// Each row keeps a thumbnail of its picture (Pic_Thumb, PNG), made when the page is added and,
+// for rows of older data, when it is first shown; it travels with the row into the letter.
 //
 // Saving a letter (LetterAttachmentSave) copies the set's rows into the letter's table in the
 // letter form's own transaction and, for rows kept as files, writes the letter's new folder
@@ -15,6 +20,7 @@
 #include "ThumbnailCache.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -69,25 +75,37 @@ public:
     QImage image(qint64 id) const;
 
     // A new row with `bytes` (a picture file's own bytes, or a scan as PNG) kept where the
-    // current storage mode says, under a file number no other row or file of the set has.
-    // `id` receives the new row's key. False (reported) when nothing was added.
-    bool add(const QByteArray &bytes, const QString &description, qint64 *id = nullptr);
-    // The row's picture and description replaced; its new bytes get a new file number and the
-    // old file goes. False (reported) when the row kept what it had.
-    bool replace(qint64 id, const QByteArray &bytes, const QString &description);
+    // current storage mode says, under a file number no other row or file of the set has, with
+    // its thumbnail: `thumbnail` when the caller has the picture in hand (fitThumbnail to
+    // ThumbnailCache::size()), else made from the bytes here. `id` receives the new row's key.
+    // False (reported) when nothing was added.
+    bool add(const QByteArray &bytes, const QString &description, qint64 *id = nullptr,
+             const QImage &thumbnail = QImage());
+    // The row's picture, thumbnail and description replaced; its new bytes get a new file
+    // number and the old file goes. False (reported) when the row kept what it had.
+    bool replace(qint64 id, const QByteArray &bytes, const QString &description,
+                 const QImage &thumbnail = QImage());
     // Only the description.
     bool setDescription(qint64 id, const QString &description);
     // The row and its file.
     bool remove(qint64 id);
 
-    // Thumbnails are made once per row and kept with the set while the row is unchanged; a
-    // letter's are begun as soon as it is loaded.
+    // The thumbnails kept with the rows (PNG bytes) by row key; rows without one are left out.
+    QHash<qint64, QByteArray> storedThumbnails() const;
+    // A thumbnail made for a row that had none is kept with the row and with the letter's row it
+    // was copied from, so that it is made only once. Quiet: on failure (or while a save is under
+    // way on the connection) it is simply made again next time.
+    void keepThumbnail(qint64 id, const QImage &thumbnail);
+
+    // The thumbnails on hand: read from the rows, made off the interface thread for rows without
+    // one; a letter's are begun as soon as it is loaded.
     ThumbnailCache &thumbnails() const { return *m_thumbnails; }
 
     const SqlContext &context() const { return m_ctx; }
 
-    // At start-up: the sets of windows that did not close normally (no live lock), their rows
-    // in `ctx` and their folders.
+    // At start-up: the sets of windows that did not close normally, their rows in `ctx` and their
+    // folders: this user's sets whose lock is not held, and this workstation's rows whose set is
+    // neither locked by this user nor claimed in the database (its folder and lock were lost).
     static void removeLeftovers(const SqlContext &ctx);
 
     // The longest description a row keeps (Matn).
@@ -98,12 +116,18 @@ private:
     bool fileNumberFor(QString &fileNumber) const;
     bool rowFile(qint64 id, QString &fileNumber, qint64 &bytesInRow) const;
     void removeFile(const QString &fileNumber) const;
+    void keepClaim() const;
 
     SqlContext m_ctx;
     qint64 m_number = 0;
     qint32 m_workstation = 0;
     QString m_root;
     std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<QLockFile> m_claimFile; // SQLite: the claim beside the database file
+    mutable bool m_claimed = false;
+    mutable quint64 m_claimSession = 0; // PostgreSQL: the session that holds the claim
+    LetterKind m_letterKind = LetterKind::Incoming;
+    qint64 m_letterCode = 0; // the letter the rows were copied from; 0: none
     std::unique_ptr<ThumbnailCache> m_thumbnails;
 };
 

@@ -80,9 +80,13 @@ QImage pictureThumbnail(const QByteArray &bytes, const QSize &box)
         if (target.width() < size.width() || target.height() < size.height())
             reader.setScaledSize(turned ? target.transposed() : target);
     }
-    const QImage image = reader.read();
-    if (image.isNull())
-        return image;
+    return fitThumbnail(reader.read(), box);
+}
+
+QImage fitThumbnail(const QImage &image, const QSize &box)
+{
+    if (image.isNull() || box.isEmpty())
+        return QImage();
     if (image.width() > box.width() || image.height() > box.height())
         return image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return image;

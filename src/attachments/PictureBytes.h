@@ -29,6 +29,9 @@ QImage pictureFromBytes(const QByteArray &bytes);
 // twice. Null for empty or unreadable bytes.
 QImage pictureThumbnail(const QByteArray &bytes, const QSize &box);
 
+// The picture made small enough to fit `box`, in its own proportions; never enlarged.
+QImage fitThumbnail(const QImage &image, const QSize &box);
+
 // The formats "save image to file" offers, by their file suffix (png, jpg, bmp).
 bool writePictureFile(const QImage &image, const QString &path, QString &message);
 

@@ -30,6 +30,7 @@ QSize ThumbnailCache::size()
 void ThumbnailCache::insert(qint64 id, const QImage &thumbnail)
 {
     m_queue.removeAll(id);
+    m_inFlight.remove(id);
     m_made.insert(id, thumbnail);
     emit made(id);
 }
@@ -52,9 +53,23 @@ void ThumbnailCache::clear()
 
 void ThumbnailCache::request(const QList<qint64> &ids)
 {
+    QList<qint64> missing;
     for (const qint64 id : ids)
         if (!has(id) && !isWaiting(id))
+            missing << id;
+    if (missing.isEmpty())
+        return;
+    // Thumbnails kept with the rows are a few kilobytes each: read at once, in one statement.
+    const QHash<qint64, QByteArray> stored = m_set.storedThumbnails();
+    for (const qint64 id : std::as_const(missing)) {
+        const QImage kept = pictureFromBytes(stored.value(id));
+        if (kept.isNull()) {
             m_queue.append(id);
+            continue;
+        }
+        m_made.insert(id, kept);
+        emit made(id);
+    }
     scheduleRead();
 }
 
@@ -87,7 +102,10 @@ void ThumbnailCache::readNext()
         if (m_inFlight.value(id) != token)
             return;
         m_inFlight.remove(id);
-        m_made.insert(id, watcher->result());
+        const QImage thumbnail = watcher->result();
+        m_made.insert(id, thumbnail);
+        // Made once: kept with the row for every later showing.
+        m_set.keepThumbnail(id, thumbnail);
         emit made(id);
         scheduleRead();
     });

@@ -32,7 +32,8 @@ public:
     // Everything forgotten, work under way included: the set is a new one.
     void clear();
 
-    // Makes the thumbnails of `ids` not made or under way yet.
+    // The thumbnails of `ids` not on hand or under way yet: those kept with the rows at once, the
+    // others made in the background.
     void request(const QList<qint64> &ids);
     bool isWaiting(qint64 id) const { return m_queue.contains(id) || m_inFlight.contains(id); }
 

@@ -258,6 +258,29 @@ bool upgradeSqliteCollation(const SqlContext &ctx)
     return ok;
 }
 
+// Each attachment keeps a small copy of its picture (PNG), made once when the page is added or
+// first shown: a list of scanned pages then opens without decoding a single page. Rows of older
+// databases start without one.
+bool upgradeThumbnailColumns(const SqlContext &ctx)
+{
+    const Dialect &d = ctx.dialect();
+    QSqlDatabase db = ctx.database();
+    QStringList missing;
+    for (const char *table : {"D_PIC_TMP", "D_V_PIC", "D_S_PIC"}) {
+        const QString t = QString::fromLatin1(table);
+        // A table that is missing altogether is the failed stage's to report.
+        if (d.hasTable(db, t) && !d.hasColumn(db, t, QStringLiteral("Pic_Thumb")))
+            missing << t;
+    }
+    if (missing.isEmpty())
+        return true;
+    Stage s(ctx);
+    for (const QString &t : std::as_const(missing))
+        s.exec(QStringLiteral("ALTER TABLE %1 ADD Pic_Thumb %2")
+                   .arg(t, d.engine() == Engine::Psql ? QStringLiteral("bytea") : QStringLiteral("BLOB")));
+    return s.finish(QStringLiteral("MDL_Update_Schema"));
+}
+
 // The search folding and the Persian number-aware order, in databases made before either
 // took its present form.
 bool upgradePsqlSearch(const SqlContext &ctx)
@@ -386,6 +409,7 @@ bool upgradeSchema(const SqlContext &ctx)
     }
 
     // Keys and shapes that do not belong to a schema date: checked at every start.
+    upgradeThumbnailColumns(ctx);
     upgradeShortcutKey(ctx);
     upgradeSqliteCollation(ctx);
     upgradeLookupIndexes(ctx);

@@ -136,7 +136,8 @@ QList<TableDef> build()
                          {QStringLiteral("Picture"), ColType::Blob},
                          num(QStringLiteral("Pic_Size")),
                          owner(letterKey, letters),
-                         text(QStringLiteral("Pic_Dir"), 300)},
+                         text(QStringLiteral("Pic_Dir"), 300),
+                         {QStringLiteral("Pic_Thumb"), ColType::Blob}},
                         {rowKey}};
     };
     t << pics(QStringLiteral("D_V_PIC"), QStringLiteral("ID_VPey"), QStringLiteral("Code_Vr"),
@@ -151,7 +152,8 @@ QList<TableDef> build()
                    num(QStringLiteral("Pic_Size")),
                    num(QStringLiteral("ID_Sys")),
                    num(QStringLiteral("ID_Tmp_Pic")),
-                   text(QStringLiteral("Pic_Dir"), 300)},
+                   text(QStringLiteral("Pic_Dir"), 300),
+                   {QStringLiteral("Pic_Thumb"), ColType::Blob}},
                   {QStringLiteral("ID_T_Pic")}};
 
     t << TableDef{QStringLiteral("D_Word"),

@@ -193,14 +193,17 @@ private slots:
         AttachmentSet set;
         QVERIFY(set.renew());
         addPages(set, 3);
+        // Nothing on hand but what the rows keep, as in a set a letter was just loaded into.
+        set.thumbnails().clear();
 
         AttachmentListForm form(set, false);
+        // Every thumbnail is there as the list opens: none is made from its page.
+        QVERIFY(form.thumbnailsReady());
         QSignalSpy changed(&form, &AttachmentListForm::dataChanged);
         QCOMPARE(form.objectName(), QStringLiteral("frm_D_Peyvast"));
         QCOMPARE(form.windowTitle(), QStringLiteral("الصاق ضمائم نامه"));
         QVERIFY(showActive(&form));
         QCOMPARE(form.attachmentCount(), 3);
-        QTRY_VERIFY_WITH_TIMEOUT(form.thumbnailsReady(), 10000);
         QTableView *grid = listOf(&form);
         QVERIFY(grid->isColumnHidden(0) && grid->isColumnHidden(2));
         QCOMPARE(grid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("تصوير"));
@@ -211,7 +214,7 @@ private slots:
             QCOMPARE(cell(&form, row, 3), QStringLiteral("صفحه %1").arg(row + 1));
             QCOMPARE(listOf(&form)->model()->index(row, 4).data().toInt(), row + 1);
         }
-        // Thumbnails are made once: they wait in the set for the next opening.
+        // They stay on hand in the set for the next opening.
         QVERIFY(!set.thumbnails().thumbnail(set.rows().at(2).id).isNull());
 
         // The preview follows the current row.

@@ -2,9 +2,12 @@
 // form lives it (new, add, save, load, delete, save again, a changed code, cancel, exit) with the
 // rows and files checked exactly; a letter folder that survives a copy failing half-way; what
 // was saved in one mode still read after switching; set numbers that fit their column; the
-// start-up removal of sets left behind by windows that ended, never of a live one.
+// thumbnails kept with the rows, made when a page is added or, for older rows, on first showing;
+// the start-up removal of sets left behind by windows that ended, also of rows whose set lost
+// its folder and lock, never of a live one.
 #include "AttachmentSet.h"
 #include "DataAccess.h"
+#include "PictureBytes.h"
 #include "Session.h"
 #include "TestData.h"
 #include "TestSupport.h"
@@ -113,6 +116,14 @@ int rowsWithBytes(LetterKind kind, qint64 code)
                           .arg(t.table, t.letterColumn),
                       {code})
         .toInt();
+}
+
+// The thumbnail a row keeps, as a picture (null when it keeps none).
+QImage keptThumbnail(const QString &table, const QString &keyColumn, qint64 key)
+{
+    return pictureFromBytes(
+        queryValue(QStringLiteral("SELECT Pic_Thumb FROM %1 WHERE %2 = ?").arg(table, keyColumn), {key})
+            .toByteArray());
 }
 
 int tempRows()
@@ -582,6 +593,104 @@ private slots:
         QCOMPARE(numbers.size(), 20);
     }
 
+    void thumbnailsStoredWhenPagesAreAdded_data() { addModeRows(); }
+    void thumbnailsStoredWhenPagesAreAdded()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, files);
+        if (!open(engine, files))
+            return;
+        // A tall page (as a scan is) and a wide one, each of its own colour.
+        QImage tall(300, 420, QImage::Format_RGB32), wide(400, 100, QImage::Format_RGB32);
+        tall.fill(qRgb(200, 30, 30));
+        wide.fill(qRgb(30, 30, 200));
+        auto set = std::make_unique<AttachmentSet>();
+        QVERIFY(set->renew());
+        qint64 fromForm = 0, fromBytes = 0;
+        // As the one-attachment window adds a page: with the thumbnail of the picture in hand ...
+        QVERIFY(set->add(pictureToPng(tall), QStringLiteral("بلند"), &fromForm,
+                         fitThumbnail(tall, ThumbnailCache::size())));
+        // ... and with the bytes alone.
+        QVERIFY(set->add(pictureToPng(wide), QStringLiteral("پهن"), &fromBytes));
+        const QSize box = ThumbnailCache::size();
+        const QList<QPair<qint64, QRgb>> pages{{fromForm, qRgb(200, 30, 30)}, {fromBytes, qRgb(30, 30, 200)}};
+        for (const auto &[id, colour] : pages) {
+            const QImage kept = keptThumbnail(QStringLiteral("D_PIC_TMP"), QStringLiteral("ID_T_Pic"), id);
+            QVERIFY(!kept.isNull());
+            QVERIFY(kept.width() <= box.width() && kept.height() <= box.height());
+            QVERIFY(kept.width() == box.width() || kept.height() == box.height());
+            QCOMPARE(kept.pixel(kept.width() / 2, kept.height() / 2), colour);
+        }
+
+        // Saved into the letter, the thumbnails go along; a letter opened again has them at once,
+        // read in one statement, no page decoded.
+        QVERIFY(saveLetter(*set, LetterKind::Incoming, 0, 7, [] { return newIncoming(7); }));
+        QCOMPARE(queryValue(QStringLiteral("SELECT COUNT(*) FROM D_V_PIC WHERE Code_Vr = 7 AND Pic_Thumb IS "
+                                           "NOT NULL"))
+                     .toInt(),
+                 2);
+        set = std::make_unique<AttachmentSet>();
+        QVERIFY(set->loadFromLetter(LetterKind::Incoming, 7));
+        const QList<AttachmentRow> rows = set->rows();
+        QCOMPARE(rows.size(), 2);
+        for (int i = 0; i < rows.size(); ++i) {
+            QVERIFY(set->thumbnails().has(rows.at(i).id));
+            QVERIFY(!set->thumbnails().isWaiting(rows.at(i).id));
+            const QImage shown = set->thumbnails().thumbnail(rows.at(i).id);
+            QCOMPARE(shown.pixel(shown.width() / 2, shown.height() / 2), pages.at(i).second);
+        }
+
+        // A page replaced takes the new picture's thumbnail, in the row and into the letter.
+        QVERIFY(set->replace(rows.at(0).id, pictureToPng(wide), QStringLiteral("پهن")));
+        QCOMPARE(
+            keptThumbnail(QStringLiteral("D_PIC_TMP"), QStringLiteral("ID_T_Pic"), rows.at(0).id).pixel(0, 0),
+            qRgb(30, 30, 200));
+        QVERIFY(saveLetter(*set, LetterKind::Incoming, 7, 7, [] { return true; }));
+        const qint64 first =
+            queryValue(QStringLiteral("SELECT MIN(ID_VPey) FROM D_V_PIC WHERE Code_Vr = 7")).toLongLong();
+        QCOMPARE(keptThumbnail(QStringLiteral("D_V_PIC"), QStringLiteral("ID_VPey"), first).pixel(0, 0),
+                 qRgb(30, 30, 200));
+        QVERIFY(m_messages->messages.isEmpty());
+    }
+
+    void olderRowGetsItsThumbnailOnFirstView_data() { addModeRows(); }
+    void olderRowGetsItsThumbnailOnFirstView()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, files);
+        if (!open(engine, files))
+            return;
+        AttachmentSet set;
+        QVERIFY(set.renew());
+        QVERIFY(set.add(picture("PNG", qRgb(10, 160, 10)), QStringLiteral("قديمي")));
+        QVERIFY(set.add(picture("JPEG", qRgb(250, 250, 250)), QStringLiteral("قديمي")));
+        QVERIFY(saveLetter(set, LetterKind::Incoming, 0, 7, [] { return newIncoming(7); }));
+        // The letter's rows as older data has them: no thumbnail.
+        QVERIFY(execCommand(QStringLiteral("UPDATE D_V_PIC SET Pic_Thumb = NULL")));
+
+        // Opened: not there at once, made from the pages in the background ...
+        QVERIFY(set.loadFromLetter(LetterKind::Incoming, 7));
+        const QList<AttachmentRow> rows = set.rows();
+        QCOMPARE(rows.size(), 2);
+        QVERIFY(!set.thumbnails().has(rows.at(0).id));
+        for (const AttachmentRow &row : rows)
+            QTRY_VERIFY(set.thumbnails().has(row.id));
+        QCOMPARE(set.thumbnails().thumbnail(rows.at(0).id).pixel(0, 0), qRgb(10, 160, 10));
+        // ... and kept with the set's rows and the letter's own.
+        for (const AttachmentRow &row : rows)
+            QVERIFY(!keptThumbnail(QStringLiteral("D_PIC_TMP"), QStringLiteral("ID_T_Pic"), row.id).isNull());
+        QCOMPARE(queryValue(QStringLiteral("SELECT COUNT(*) FROM D_V_PIC WHERE Code_Vr = 7 AND Pic_Thumb IS "
+                                           "NOT NULL"))
+                     .toInt(),
+                 2);
+
+        // The next opening reads them: nothing is made again.
+        QVERIFY(set.loadFromLetter(LetterKind::Incoming, 7));
+        for (const AttachmentRow &row : set.rows())
+            QVERIFY(set.thumbnails().has(row.id) && !set.thumbnails().isWaiting(row.id));
+        QVERIFY(m_messages->messages.isEmpty());
+    }
+
     void leftoversOfEndedWindowsGo_data() { addEngineRows(); }
     void leftoversOfEndedWindowsGo()
     {
@@ -612,21 +721,38 @@ private slots:
         QVERIFY(execCommand(QStringLiteral("INSERT INTO D_PIC_TMP (Matn, ID_Sys, ID_Tmp_Pic, Pic_Dir) "
                                            "VALUES ('x', ?, ?, '1')"),
                             {Session::workstationId + 1, dead}));
+        // A set whose folder and lock were lost altogether (a cleaned temporary folder): its rows
+        // alone are left.
+        const qint64 lost = live.number() + 3;
+        QVERIFY(execCommand(QStringLiteral("INSERT INTO D_PIC_TMP (Matn, ID_Sys, ID_Tmp_Pic, Pic_Dir) "
+                                           "VALUES ('x', ?, ?, '1')"),
+                            {Session::workstationId, lost}));
+        // A window of another user of this machine: its folder and lock are in that user's own
+        // temporary folder, out of sight; its claim in the database keeps it.
+        QTemporaryDir otherUser;
+        setAttachmentSetsRootOverride(otherUser.path());
+        AttachmentSet otherUsersWindow;
+        QVERIFY(otherUsersWindow.renew());
+        QVERIFY(otherUsersWindow.add(picture("PNG", qRgb(8, 8, 8)), QStringLiteral("زنده")));
+        setAttachmentSetsRootOverride(m_sets->path());
 
         AttachmentSet::removeLeftovers(SqlContext::main());
         QCOMPARE(entries(setsFolder()),
                  (QStringList{QString::number(live.number()),
                               QString::number(live.number()) + QStringLiteral(".lock")}));
-        QCOMPARE(tempRows(), 2);
+        QCOMPARE(tempRows(), 3);
         QCOMPARE(live.count(), 1);
+        QCOMPARE(otherUsersWindow.count(), 1);
+        QVERIFY(otherUsersWindow.isComplete());
         QCOMPARE(queryValue(QStringLiteral("SELECT COUNT(*) FROM D_PIC_TMP WHERE ID_Sys = ?"),
                             {Session::workstationId + 1})
                      .toInt(),
                  1);
         QVERIFY(live.isComplete());
-        // The live set is still held: the next removal leaves it too.
+        // The live sets are still held: the next removal leaves them too.
         AttachmentSet::removeLeftovers(SqlContext::main());
         QCOMPARE(live.count(), 1);
+        QCOMPARE(otherUsersWindow.count(), 1);
     }
 
     void setsFolderIsPrivate()

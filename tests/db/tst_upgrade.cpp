@@ -24,14 +24,16 @@ bool sql(const QString &statement)
     return true;
 }
 
-// The shape before the picture-folder columns: no Pic_Dir anywhere, Pic_Size required.
+// The shape before the picture-folder columns: no Pic_Dir anywhere, Pic_Size required (and no
+// thumbnails kept with the rows).
 bool makePictureTablesOld(bool pg)
 {
     bool ok = true;
     if (pg) {
         ok &= sql(QStringLiteral("ALTER TABLE D_Setting DROP COLUMN Pic_Dir, DROP COLUMN IS_Dir"));
         for (const char *t : {"D_PIC_TMP", "D_V_PIC", "D_S_PIC"})
-            ok &= sql(QStringLiteral("ALTER TABLE %1 DROP COLUMN Pic_Dir").arg(QLatin1String(t)));
+            ok &= sql(QStringLiteral("ALTER TABLE %1 DROP COLUMN Pic_Dir, DROP COLUMN Pic_Thumb")
+                          .arg(QLatin1String(t)));
         for (const char *t : {"D_V_PIC", "D_S_PIC"})
             ok &= sql(
                 QStringLiteral("ALTER TABLE %1 ALTER COLUMN Pic_Size SET NOT NULL").arg(QLatin1String(t)));
@@ -39,6 +41,7 @@ bool makePictureTablesOld(bool pg)
         ok &= sql(QStringLiteral("ALTER TABLE D_Setting DROP COLUMN Pic_Dir"));
         ok &= sql(QStringLiteral("ALTER TABLE D_Setting DROP COLUMN IS_Dir"));
         ok &= sql(QStringLiteral("ALTER TABLE D_PIC_TMP DROP COLUMN Pic_Dir"));
+        ok &= sql(QStringLiteral("ALTER TABLE D_PIC_TMP DROP COLUMN Pic_Thumb"));
         ok &= sql(QStringLiteral("DROP TABLE D_V_PIC"));
         ok &= sql(QStringLiteral("DROP TABLE D_S_PIC"));
         ok &= sql(QStringLiteral(
@@ -162,6 +165,9 @@ private slots:
         for (const char *t : {"D_PIC_TMP", "D_V_PIC", "D_S_PIC", "D_Setting"})
             QVERIFY2(d.hasColumn(SqlContext::main().database(), QLatin1String(t), QStringLiteral("Pic_Dir")),
                      t);
+        for (const char *t : {"D_PIC_TMP", "D_V_PIC", "D_S_PIC"})
+            QVERIFY2(
+                d.hasColumn(SqlContext::main().database(), QLatin1String(t), QStringLiteral("Pic_Thumb")), t);
         QCOMPARE(queryValue(QStringLiteral("SELECT IS_Dir FROM D_Setting WHERE ID_ST = -10")).toInt(), 0);
         QCOMPARE(queryValue(QStringLiteral("SELECT Pic_Dir FROM D_Setting WHERE ID_ST = -10")).toString(),
                  QString());
