@@ -40,9 +40,12 @@ struct SqliteCopy
 
 namespace {
 
-// Pages copied per step: 8 MB at SQLite's default page size, small enough for a smooth bar
-// and a prompt cancel.
-constexpr int PagesPerStep = 2048;
+// Bytes copied per step: few enough steps for the copy to run at the disk's pace, small
+// enough for a smooth bar and a cancel within a fraction of a second.
+constexpr qint64 BytesPerStep = 32 * 1024 * 1024;
+// Source pages are read through a memory map of up to this size (SQLite's own ceiling)
+// instead of one read call each.
+constexpr qint64 SourceMapBytes = 0x7fff0000;
 
 QString sqliteError(sqlite3 *db, const char *what)
 {
@@ -70,6 +73,29 @@ bool checkRestoredFile(sqlite3 *db, QString *error)
     sqlite3_finalize(stmt);
     if (!ok)
         *error = QStringLiteral("The backup holds no database of this program");
+    return ok;
+}
+
+int sqliteInt(sqlite3 *db, const char *sql)
+{
+    sqlite3_stmt *stmt = nullptr;
+    int value = 0;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        value = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    return value;
+}
+
+// Flushes a file, or a folder's entries after a rename, to the disk.
+bool syncPath(const QString &path, QString *error)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const bool ok = fd >= 0 && ::fsync(fd) == 0;
+    if (!ok && error)
+        *error =
+            QStringLiteral("Cannot flush %1 to disk: %2").arg(path, QString::fromLocal8Bit(strerror(errno)));
+    if (fd >= 0)
+        ::close(fd);
     return ok;
 }
 
@@ -111,10 +137,16 @@ void runSqliteCopy(SqliteCopy *c)
     if (sqlite3_open_v2(QFile::encodeName(c->to).constData(), &dst, SQLITE_OPEN_READWRITE, nullptr) !=
         SQLITE_OK)
         return finish(false, sqliteError(dst, "open copy"));
+    // The copy is nobody's database until it is complete and takes its name, so it is written
+    // without a journal and without a sync per step; one fsync makes it durable at the end.
+    if (!execSqlite(dst, "PRAGMA journal_mode = OFF") || !execSqlite(dst, "PRAGMA synchronous = OFF"))
+        return finish(false, sqliteError(dst, "copy settings"));
+    execSqlite(src, QStringLiteral("PRAGMA mmap_size = %1").arg(SourceMapBytes).toLatin1().constData());
     // One read transaction over the whole copy: every page comes from the same snapshot, while
     // the program's own connection goes on writing into the log beside it.
     if (!execSqlite(src, "BEGIN") || !execSqlite(src, "SELECT count(*) FROM sqlite_master"))
         return finish(false, sqliteError(src, "read transaction"));
+    const int pagesPerStep = int(BytesPerStep / qMax(512, sqliteInt(src, "PRAGMA page_size")));
     sqlite3_backup *b = sqlite3_backup_init(dst, "main", src, "main");
     if (!b)
         return finish(false, sqliteError(dst, "backup"));
@@ -124,7 +156,7 @@ void runSqliteCopy(SqliteCopy *c)
             c->cancelled = true;
             break;
         }
-        rc = sqlite3_backup_step(b, PagesPerStep);
+        rc = sqlite3_backup_step(b, pagesPerStep);
         const int total = sqlite3_backup_pagecount(b);
         if (total > 0)
             c->permille = int(1000LL * (total - sqlite3_backup_remaining(b)) / total);
@@ -144,6 +176,12 @@ void runSqliteCopy(SqliteCopy *c)
         // A backup file is one file: no write-ahead log is needed to read it anywhere.
         execSqlite(dst, "PRAGMA journal_mode = DELETE");
     }
+    sqlite3_close_v2(src);
+    src = nullptr;
+    sqlite3_close_v2(dst);
+    dst = nullptr;
+    if (!syncPath(c->to, &error))
+        return finish(false, error);
     c->permille = 1000;
     finish(true, QString());
 }
@@ -335,8 +373,9 @@ void BackupJob::startRestore(const QString &file)
             QString detail;
             if (!preparePgTools(&detail))
                 return fail(BackupText::ToolsMissing, detail);
-            // The archive's table of contents must read whole.
-            if (pgTocEntries(&detail) < 0)
+            // The archive's table of contents must read whole; its entries are the restore's steps.
+            m_tocEntries = pgTocEntries(&detail);
+            if (m_tocEntries < 0)
                 return fail(BackupText::Truncated, detail);
         }
         if (m_safetyPath.isEmpty())
@@ -394,9 +433,13 @@ void BackupJob::backupDone(bool ok, const QString &detail)
     const QString target = m_phase == Phase::Backup ? m_file : m_safetyPath;
     if (ok) {
         // The finished file takes its name only now: a cut-off copy never looks like a backup.
-        QFile::remove(target);
-        if (!QFile::rename(m_partFile, target))
-            return backupDone(false, QStringLiteral("Cannot rename %1 to %2").arg(m_partFile, target));
+        QString error;
+        if (::rename(QFile::encodeName(m_partFile).constData(), QFile::encodeName(target).constData()) != 0)
+            return backupDone(false, QStringLiteral("Cannot rename %1 to %2: %3")
+                                         .arg(m_partFile, target, QString::fromLocal8Bit(strerror(errno))));
+        // The name too must be on the disk before the file counts as written.
+        if (!syncPath(QFileInfo(target).absolutePath(), &error))
+            return backupDone(false, error);
     } else {
         QFile::remove(m_partFile);
     }
@@ -432,8 +475,6 @@ void BackupJob::beginRestore()
     QString detail;
     if (!createRestoreDatabase(&detail))
         return restoreDone(false, detail);
-    QString tocError;
-    const int entries = pgTocEntries(&tocError);
     startPgProcess(m_pgRestore,
                    pgConnectionArguments() +
                        QStringList{QStringLiteral("--verbose"), QStringLiteral("--no-owner"),
@@ -443,7 +484,7 @@ void BackupJob::beginRestore()
                                    QStringLiteral("--jobs=") +
                                        QString::number(qBound(1, QThread::idealThreadCount(), 4)),
                                    QStringLiteral("--dbname=") + m_newDatabase, m_file},
-                   qMax(1, entries));
+                   qMax(1, m_tocEntries));
 }
 
 void BackupJob::restoreDone(bool ok, const QString &detail)
@@ -535,6 +576,11 @@ bool BackupJob::swapSqliteFile(QString *detail)
                       .arg(m_newFile, QString::fromLocal8Bit(strerror(errno)));
         return false;
     }
+    // The restored file was flushed before the rename; the rename itself is flushed here. A
+    // failure now changes nothing in what the program opens next.
+    QString error;
+    if (!syncPath(QFileInfo(m_db.sqliteFile).absolutePath(), &error))
+        logError(nullptr, QStringLiteral("0"), error, QStringLiteral("MD_Restore_Data"));
     return true;
 }
 

@@ -117,6 +117,7 @@ private:
     QProcess *m_process = nullptr;
     QByteArray m_stderr;
     QStringList m_toolLines;
+    int m_tocEntries = 0;
     int m_expectedSteps = 1;
     int m_steps = 0;
 };

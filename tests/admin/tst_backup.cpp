@@ -116,6 +116,16 @@ private slots:
         QCOMPARE(recogniseBackupFile(file),
                  engine == QLatin1String("sqlite") ? BackupKind::SqliteBackup : BackupKind::PsqlBackup);
         QVERIFY(!QFileInfo::exists(file + QStringLiteral(".part")));
+        if (engine == QLatin1String("sqlite")) {
+            // One file that reads anywhere: rollback-journal format (header bytes 18 and 19), no
+            // log or journal beside it.
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.read(20).mid(18), QByteArray("\x01\x01", 2));
+            const QStringList beside =
+                QDir(dir.path()).entryList({QStringLiteral("round.BAK*")}, QDir::Files | QDir::Hidden);
+            QCOMPARE(beside, QStringList{QStringLiteral("round.BAK")});
+        }
 
         // Changed after the backup: one row renamed, one removed, one added.
         QVERIFY(execCommand(QStringLiteral("UPDATE Ds_Mozo SET Name_D_Mozo = ? WHERE ID_D_Mozo = 1"),

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,11 +31,15 @@ bool RealXServer::start(QString *why)
     const QByteArray writeFd = QByteArray::number(pipeFds[1]);
     const pid_t pid = ::fork();
     if (pid == 0) {
+        // The server ends with the test, even one that is killed.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         ::fcntl(pipeFds[1], F_SETFD, 0); // the one descriptor Xvfb keeps
         const int quiet = ::open("/dev/null", O_WRONLY);
         ::dup2(quiet, 2);
         ::execl(program.constData(), "Xvfb", "-displayfd", writeFd.constData(), "-screen", "0", "1024x768x24",
-                "-nolisten", "tcp", static_cast<char *>(nullptr));
+                "-nolisten", "tcp",
+                // A program that ends must not take the server down with it for the next one.
+                "-noreset", static_cast<char *>(nullptr));
         ::_exit(127);
     }
     ::close(pipeFds[1]);
@@ -81,4 +86,13 @@ bool RealXServer::xdotool(const QStringList &arguments, QString *why)
         return false;
     }
     return true;
+}
+
+QString RealXServer::xdotoolOutput(const QStringList &arguments)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), arguments);
+    if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QString();
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
 }

@@ -15,6 +15,8 @@ public:
 
     // Runs xdotool with `arguments` against the server; false (with its error) on failure.
     static bool xdotool(const QStringList &arguments, QString *why = nullptr);
+    // What xdotool printed (window ids of a search, say); empty when it failed or found nothing.
+    static QString xdotoolOutput(const QStringList &arguments);
 
 private:
     qint64 m_pid = 0;
