@@ -296,17 +296,8 @@ int main(int argc, char **argv)
             continue;
         }
         printf("%s:\n", qPrintable(engine));
-        if (qEnvironmentVariableIsSet("BENCH_ONLY") && qgetenv("BENCH_ONLY") != engine.toLatin1()) {
-            dropTestDatabase();
-            continue;
-        }
-        if (generateLetters(letters) && !qEnvironmentVariableIsSet("BENCH_KEEP"))
+        if (generateLetters(letters))
             measure(engine, letters);
-        if (qEnvironmentVariableIsSet("BENCH_KEEP")) {
-            printf("kept %s\n", qPrintable(SqlContext::main().database().databaseName()));
-            closeMainConnection();
-            continue;
-        }
         dropTestDatabase();
     }
     return 0;

@@ -6,8 +6,13 @@
 #include "Session.h"
 
 #include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <libpq-fe.h>
 
 namespace {
 
@@ -321,4 +326,50 @@ quint32 foldingFingerprint()
                           (quint32(quint8(digest[2])) << 8) | quint32(quint8(digest[3]));
     // Positive and not 0 (a new file's value), so that it reads back the same as the pragma.
     return (value & 0x7fffffffu) | 1u;
+}
+
+double estimatedRows(const SqlContext &ctx, const QString &select, const QVariantList &values)
+{
+    if (ctx.dialect().engine() != Engine::Psql || !ctx.isOpen())
+        return -1;
+    const QVariant handle = ctx.database().driver()->handle();
+    const char *type = handle.metaType().name();
+    PGconn *c = handle.isValid() && (qstrcmp(type, "PGconn*") == 0 || qstrcmp(type, "pg_conn*") == 0)
+                    ? *static_cast<PGconn *const *>(handle.data())
+                    : nullptr;
+    // Only between statements: a failed EXPLAIN inside a transaction would end it.
+    if (!c || PQstatus(c) != CONNECTION_OK || PQtransactionStatus(c) != PQTRANS_IDLE)
+        return -1;
+    QString sql = QStringLiteral("EXPLAIN (FORMAT JSON) ");
+    int n = 0;
+    for (const QChar ch : select) {
+        if (ch == QLatin1Char('?'))
+            sql += QLatin1Char('$') + QString::number(++n);
+        else
+            sql += ch;
+    }
+    if (n != values.size())
+        return -1;
+    QList<QByteArray> texts;
+    QList<const char *> pointers;
+    for (const QVariant &v : values)
+        texts << v.toString().toUtf8();
+    for (const QByteArray &t : texts)
+        pointers << t.constData();
+    PGresult *r =
+        PQexecParams(c, sql.toUtf8().constData(), n, nullptr, pointers.constData(), nullptr, nullptr, 0);
+    double rows = -1;
+    if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) {
+        const QJsonDocument plan = QJsonDocument::fromJson(QByteArray(PQgetvalue(r, 0, 0)));
+        const QJsonValue v = plan.array()
+                                 .at(0)
+                                 .toObject()
+                                 .value(QStringLiteral("Plan"))
+                                 .toObject()
+                                 .value(QStringLiteral("Plan Rows"));
+        if (v.isDouble())
+            rows = v.toDouble();
+    }
+    PQclear(r);
+    return rows;
 }

@@ -56,5 +56,9 @@ bool foldedTextsStored(const SqlContext &ctx, const QString &table);
 // phrase (its own double quotes doubled), so no character of it is query syntax.
 QString ftsPhraseQuery(const QString &column, const QString &foldedTerm);
 
+// PostgreSQL: the planner's estimate of the rows `select` ("?" placeholders, `values` bound)
+// returns; -1 when it cannot be had (another engine, a transaction open on the connection).
+double estimatedRows(const SqlContext &ctx, const QString &select, const QVariantList &values);
+
 // A fingerprint of the folding, so that an index filled by another folding is filled again.
 quint32 foldingFingerprint();

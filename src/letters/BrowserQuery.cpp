@@ -102,9 +102,15 @@ QString likeClause(const SqlContext &ctx, const QString &expression)
                        : QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(expression);
 }
 
+// How a condition row on PostgreSQL's stored folded texts is put: as the set of keys it finds
+// (a semi-join the planner may answer from the trigram index, or beside the list in key
+// order), or looked up for each row the list reads (under OR and NOT, where a set of keys would
+// have to be read whole before the first row is listed).
+enum class Reading { KeySet, EachRow };
+
 // Rows of `table` (key `key`) whose text column `column` holds `typed`, folded.
 SqlPiece containsPiece(const SqlContext &ctx, const QString &table, const QString &key, const QString &column,
-                       const QString &typed)
+                       const QString &typed, Reading reading = Reading::KeySet)
 {
     const QString folded = foldForSearch(typed);
     const bool indexed = !isPsql(ctx) && folded.size() >= SearchIndexMinimumTerm &&
@@ -115,6 +121,11 @@ SqlPiece containsPiece(const SqlContext &ctx, const QString &table, const QStrin
                 {ftsPhraseQuery(column, folded)}};
     }
     if (isIndexedColumn(table, column) && foldedTextsStored(ctx, table)) {
+        // An empty text is no match, so NOT finds it as a set of keys would.
+        if (reading == Reading::EachRow)
+            return {QStringLiteral("COALESCE((SELECT f.%4 FROM %3 f WHERE f.%2 = %1.%2), '') LIKE ?")
+                        .arg(table, key, searchTableName(table), column),
+                    {foldedLikePattern(typed)}};
         // The stored folded texts: through their trigram index when the term is rare, or read
         // beside the list in key order, stopping after one screen, when it is common.
         return {QStringLiteral("%1.%2 IN (SELECT %2 FROM %3 WHERE %4 LIKE ?)")
@@ -125,7 +136,8 @@ SqlPiece containsPiece(const SqlContext &ctx, const QString &table, const QStrin
     return {likeClause(ctx, QStringLiteral("Fold_Fa(%1.%2)").arg(table, column)), {foldedLikePattern(typed)}};
 }
 
-SqlPiece fieldPiece(const SqlContext &ctx, const BrowserKindInfo &k, const BrowserCondition &row)
+SqlPiece fieldPiece(const SqlContext &ctx, const BrowserKindInfo &k, const BrowserCondition &row,
+                    Reading reading = Reading::KeySet)
 {
     if (row.field < 0 || row.field >= k.fields.size())
         return {};
@@ -134,7 +146,7 @@ SqlPiece fieldPiece(const SqlContext &ctx, const BrowserKindInfo &k, const Brows
     case BrowserField::Code:
         return {QStringLiteral("%1.%2 = ?").arg(k.table, f.column), {leadingNumber(row.text)}};
     case BrowserField::Text:
-        return containsPiece(ctx, k.table, k.keyColumn, f.column, row.text);
+        return containsPiece(ctx, k.table, k.keyColumn, f.column, row.text, reading);
     case BrowserField::Number:
         return {likeClause(ctx, QStringLiteral("CAST(%1.%2 AS %3)")
                                     .arg(k.table, f.column,
@@ -212,13 +224,25 @@ SqlPiece browserCondition(const SqlContext &ctx, int kind, const BrowserSearch &
     if (search.connector == BrowserConnector::Or) {
         const SqlPiece a = keySetPiece(ctx, *k, search.first);
         const SqlPiece b = keySetPiece(ctx, *k, search.second);
-        if (!a.sql.isEmpty() && !b.sql.isEmpty())
-            return {QStringLiteral("(%1.%2 IN (%3 UNION %4))").arg(k->table, k->keyColumn, a.sql, b.sql),
-                    a.values + b.values};
+        if (!a.sql.isEmpty() && !b.sql.isEmpty()) {
+            const SqlPiece keys{a.sql + QStringLiteral(" UNION ") + b.sql, a.values + b.values};
+            // Few keys: read them through the indexes and list them. Many: walk the list in key
+            // order with each row looked at, which stops after a screen. The two cost the same
+            // at about sqrt(200 x rows) keys (about 14,000 of a million letters).
+            const double found = estimatedRows(ctx, keys.sql, keys.values);
+            const double all = estimatedRows(ctx, QStringLiteral("SELECT 1 FROM %1").arg(k->table), {});
+            if (found >= 0 && all >= 0 && found * found <= 200 * all)
+                return {QStringLiteral("(%1.%2 IN (%3))").arg(k->table, k->keyColumn, keys.sql), keys.values};
+        }
     }
-    const SqlPiece first = fieldPiece(ctx, *k, search.first);
+    const bool either =
+        search.connector == BrowserConnector::Or || search.connector == BrowserConnector::OrNot;
+    const SqlPiece first = fieldPiece(ctx, *k, search.first, either ? Reading::EachRow : Reading::KeySet);
     const SqlPiece second =
-        search.connector == BrowserConnector::None ? SqlPiece{} : fieldPiece(ctx, *k, search.second);
+        search.connector == BrowserConnector::None
+            ? SqlPiece{}
+            : fieldPiece(ctx, *k, search.second,
+                         search.connector == BrowserConnector::And ? Reading::KeySet : Reading::EachRow);
     if (second.sql.isEmpty())
         return first.sql.isEmpty() ? SqlPiece{}
                                    : SqlPiece{QLatin1Char('(') + first.sql + QLatin1Char(')'), first.values};
