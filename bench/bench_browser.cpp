@@ -63,16 +63,14 @@ bool run(const QString &sql)
     return true;
 }
 
-// The letters in one statement: each summary five words of the list and a number, each
-// letter one of 2,000 correspondents and 40 subjects; one in twenty archived.
-bool generateLetters(int letters)
+// What ensureSearchIndexes builds, taken away so that the letters are written without it.
+void dropSearchIndex()
 {
-    // The search index is built afterwards, in one pass, as an upgrade builds it.
     QSqlQuery q(SqlContext::main().database());
     for (const SearchIndexDef &d : searchIndexes()) {
         if (isPsql()) {
-            for (const QString &c : d.columns)
-                q.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(trigramIndexName(d.table, c)));
+            q.exec(QStringLiteral("DROP FUNCTION IF EXISTS %1_Sync() CASCADE").arg(searchTableName(d.table)));
+            q.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(searchTableName(d.table)));
         } else {
             q.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(searchTableName(d.table)));
             for (const char *suffix : {"_AI", "_AD", "_AU"})
@@ -80,6 +78,14 @@ bool generateLetters(int letters)
                            .arg(searchTableName(d.table), QLatin1String(suffix)));
         }
     }
+}
+
+// The letters in one statement: each summary five words of the list and a number, each
+// letter one of 2,000 correspondents and 40 subjects; one in twenty archived.
+bool generateLetters(int letters)
+{
+    // The search index is built afterwards, in one pass, as an upgrade builds it.
+    dropSearchIndex();
     QStringList values;
     for (int i = 0; i < Words.size(); ++i)
         values << QStringLiteral("(%1, '%2')").arg(i).arg(Words.at(i));

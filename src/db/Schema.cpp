@@ -296,12 +296,9 @@ bool upgradePsqlSearch(const SqlContext &ctx)
         return true;
     Stage s(ctx);
     s.exec(psqlPersianCollation());
+    // The folded side tables follow: ensureSearchIndexes fills them again when their
+    // folding is not the program's.
     s.exec(psqlFunctionFold());
-    // Indexes over the former folding would find what the new one no longer gives.
-    for (const SearchIndexDef &d : searchIndexes())
-        for (const QString &c : d.columns)
-            if (hasIndex(ctx, trigramIndexName(d.table, c)))
-                s.exec(QStringLiteral("REINDEX INDEX %1").arg(trigramIndexName(d.table, c)));
     return s.finish(QStringLiteral("MDL_Update_Schema"));
 }
 

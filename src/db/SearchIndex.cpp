@@ -6,8 +6,13 @@
 #include "Session.h"
 
 #include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <libpq-fe.h>
 
 namespace {
 
@@ -111,33 +116,133 @@ bool trigramInstalled(const SqlContext &ctx)
                   QStringLiteral("pg_trgm"));
 }
 
+bool psqlTableExists(const SqlContext &ctx, const QString &table)
+{
+    return exists(
+        ctx, QStringLiteral("SELECT 1 FROM pg_tables WHERE schemaname = current_schema() AND tablename = ?"),
+        table.toLower());
+}
+
+// The folding a side table was filled with, kept as its comment.
+QString psqlFoldingMark()
+{
+    return QStringLiteral("folding %1").arg(foldingFingerprint());
+}
+
+QString psqlSyncFunction(const SearchIndexDef &d)
+{
+    return searchTableName(d.table) + QStringLiteral("_Sync");
+}
+
+// The side table, the trigger that keeps it, and its rows. Archiving changes BGN alone, so
+// the trigger does not fire for it.
+QStringList psqlCreateStatements(const SearchIndexDef &d)
+{
+    const QString fts = searchTableName(d.table);
+    const QString cols = d.columns.join(QStringLiteral(", "));
+    QStringList typed;
+    QStringList assigned;
+    for (const QString &c : d.columns) {
+        typed << c + QStringLiteral(" text");
+        assigned << QStringLiteral("%1 = Fold_Fa(NEW.%1)").arg(c);
+    }
+    const QString insertNew = QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (NEW.%2, %4);")
+                                  .arg(fts, d.keyColumn, cols, foldedList(d, QStringLiteral("NEW.")));
+    return {QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2 integer PRIMARY KEY, %3)")
+                .arg(fts, d.keyColumn, typed.join(QStringLiteral(", "))),
+            QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                           "IF TG_OP = 'DELETE' THEN DELETE FROM %2 WHERE %3 = OLD.%3; "
+                           "ELSIF TG_OP = 'INSERT' THEN %4 "
+                           "ELSE UPDATE %2 SET %3 = NEW.%3, %5 WHERE %3 = OLD.%3; "
+                           "IF NOT FOUND THEN %4 END IF; END IF; RETURN NULL; END $$")
+                .arg(psqlSyncFunction(d), fts, d.keyColumn, insertNew, assigned.join(QStringLiteral(", "))),
+            QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2").arg(psqlSyncFunction(d), d.table),
+            QStringLiteral("CREATE TRIGGER %1 AFTER INSERT OR DELETE OR UPDATE OF %2, %3 ON %4 FOR EACH ROW "
+                           "EXECUTE FUNCTION %1()")
+                .arg(psqlSyncFunction(d), d.keyColumn, cols, d.table)};
+}
+
+QStringList psqlFillStatements(const SearchIndexDef &d)
+{
+    const QString fts = searchTableName(d.table);
+    return {
+        QStringLiteral("TRUNCATE %1").arg(fts),
+        QStringLiteral("INSERT INTO %1 (%2, %3) SELECT %2, %4 FROM %5")
+            .arg(fts, d.keyColumn, d.columns.join(QStringLiteral(", ")), foldedList(d, QString()), d.table),
+        QStringLiteral("COMMENT ON TABLE %1 IS '%2'").arg(fts, psqlFoldingMark())};
+}
+
+bool psqlSideTableCurrent(const SqlContext &ctx, const SearchIndexDef &d)
+{
+    QSqlQuery q(ctx.database());
+    q.prepare(QStringLiteral("SELECT obj_description(c.oid, 'pg_class'), EXISTS (SELECT 1 FROM pg_trigger t "
+                             "WHERE t.tgrelid = m.oid AND t.tgname = ?) FROM pg_class c, pg_class m "
+                             "WHERE c.oid = to_regclass(?) AND m.oid = to_regclass(?)"));
+    q.addBindValue(psqlSyncFunction(d).toLower());
+    q.addBindValue(searchTableName(d.table).toLower());
+    q.addBindValue(d.table.toLower());
+    return q.exec() && q.next() && q.value(0).toString() == psqlFoldingMark() && q.value(1).toBool();
+}
+
+// The table an index of this name belongs to; empty when there is none.
+QString psqlIndexTable(const SqlContext &ctx, const QString &index)
+{
+    QSqlQuery q(ctx.database());
+    q.prepare(QStringLiteral(
+        "SELECT tablename FROM pg_indexes WHERE schemaname = current_schema() AND indexname = ?"));
+    q.addBindValue(index.toLower());
+    return q.exec() && q.next() ? q.value(0).toString() : QString();
+}
+
 bool ensurePsql(const SqlContext &ctx)
 {
-    if (!trigramInstalled(ctx)) {
+    bool ok = true;
+    bool analyse = false;
+    // The folded texts are stored beside the table, so that neither a search nor the index
+    // folds a row while it reads; without pg_trgm they are scanned, which still folds nothing.
+    for (const SearchIndexDef &d : searchIndexes()) {
+        if (psqlSideTableCurrent(ctx, d))
+            continue;
+        ok = runStep(ctx, psqlCreateStatements(d) + psqlFillStatements(d)) && ok;
+        analyse = true;
+    }
+    bool trigram = trigramInstalled(ctx);
+    if (!trigram) {
         // Its own statement: a refusal must not undo anything else.
         QSqlQuery q(ctx.database());
-        if (!q.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"))) {
+        trigram = q.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"));
+        if (!trigram)
             logEvent(nullptr, q.lastError().nativeErrorCode(),
                      QStringLiteral("pg_trgm cannot be created by this login (%1); searches of letters and "
-                                    "correspondents scan their tables")
+                                    "correspondents scan their folded texts")
                          .arg(q.lastError().databaseText()),
                      Procedure);
-            return true;
-        }
     }
-    bool ok = true;
     for (const SearchIndexDef &d : searchIndexes())
         for (const QString &c : d.columns) {
             const QString name = trigramIndexName(d.table, c);
-            if (exists(ctx,
-                       QStringLiteral("SELECT 1 FROM pg_indexes WHERE schemaname = current_schema() AND "
-                                      "indexname = ?"),
-                       name.toLower()))
+            const QString fts = searchTableName(d.table);
+            const QString on = psqlIndexTable(ctx, name);
+            if (on == fts.toLower())
                 continue;
-            ok = runStep(ctx, {QStringLiteral("CREATE INDEX %1 ON %2 USING gin (Fold_Fa(%3) gin_trgm_ops)")
-                                   .arg(name, d.table, c)}) &&
-                 ok;
+            QStringList statements;
+            // Earlier databases indexed Fold_Fa(column) on the table itself, which folded every
+            // row the index proposed.
+            if (!on.isEmpty())
+                statements << QStringLiteral("DROP INDEX %1").arg(name);
+            if (trigram)
+                statements
+                    << QStringLiteral("CREATE INDEX %1 ON %2 USING gin (%3 gin_trgm_ops)").arg(name, fts, c);
+            if (statements.isEmpty())
+                continue;
+            ok = runStep(ctx, statements) && ok;
+            analyse = true;
         }
+    // The planner weighs a search by what the folded texts hold: a common word walks the list
+    // in key order and stops after one screen, a rare one starts from the index.
+    if (analyse)
+        for (const SearchIndexDef &d : searchIndexes())
+            QSqlQuery(ctx.database()).exec(QStringLiteral("ANALYZE %1").arg(searchTableName(d.table)));
     return ok;
 }
 
@@ -198,6 +303,13 @@ bool searchIndexAvailable(const SqlContext &ctx)
                   searchTableName(QStringLiteral("D_Varede")));
 }
 
+bool foldedTextsStored(const SqlContext &ctx, const QString &table)
+{
+    if (ctx.dialect().engine() != Engine::Psql || !searchIndexOf(table))
+        return false;
+    return psqlTableExists(ctx, searchTableName(table));
+}
+
 QString ftsPhraseQuery(const QString &column, const QString &foldedTerm)
 {
     QString phrase = foldedTerm;
@@ -214,4 +326,50 @@ quint32 foldingFingerprint()
                           (quint32(quint8(digest[2])) << 8) | quint32(quint8(digest[3]));
     // Positive and not 0 (a new file's value), so that it reads back the same as the pragma.
     return (value & 0x7fffffffu) | 1u;
+}
+
+double estimatedRows(const SqlContext &ctx, const QString &select, const QVariantList &values)
+{
+    if (ctx.dialect().engine() != Engine::Psql || !ctx.isOpen())
+        return -1;
+    const QVariant handle = ctx.database().driver()->handle();
+    const char *type = handle.metaType().name();
+    PGconn *c = handle.isValid() && (qstrcmp(type, "PGconn*") == 0 || qstrcmp(type, "pg_conn*") == 0)
+                    ? *static_cast<PGconn *const *>(handle.data())
+                    : nullptr;
+    // Only between statements: a failed EXPLAIN inside a transaction would end it.
+    if (!c || PQstatus(c) != CONNECTION_OK || PQtransactionStatus(c) != PQTRANS_IDLE)
+        return -1;
+    QString sql = QStringLiteral("EXPLAIN (FORMAT JSON) ");
+    int n = 0;
+    for (const QChar ch : select) {
+        if (ch == QLatin1Char('?'))
+            sql += QLatin1Char('$') + QString::number(++n);
+        else
+            sql += ch;
+    }
+    if (n != values.size())
+        return -1;
+    QList<QByteArray> texts;
+    QList<const char *> pointers;
+    for (const QVariant &v : values)
+        texts << v.toString().toUtf8();
+    for (const QByteArray &t : texts)
+        pointers << t.constData();
+    PGresult *r =
+        PQexecParams(c, sql.toUtf8().constData(), n, nullptr, pointers.constData(), nullptr, nullptr, 0);
+    double rows = -1;
+    if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) {
+        const QJsonDocument plan = QJsonDocument::fromJson(QByteArray(PQgetvalue(r, 0, 0)));
+        const QJsonValue v = plan.array()
+                                 .at(0)
+                                 .toObject()
+                                 .value(QStringLiteral("Plan"))
+                                 .toObject()
+                                 .value(QStringLiteral("Plan Rows"));
+        if (v.isDouble())
+            rows = v.toDouble();
+    }
+    PQclear(r);
+    return rows;
 }

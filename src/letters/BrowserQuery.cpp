@@ -102,30 +102,42 @@ QString likeClause(const SqlContext &ctx, const QString &expression)
                        : QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(expression);
 }
 
+// How a condition row on PostgreSQL's stored folded texts is put: as the set of keys it finds
+// (a semi-join the planner may answer from the trigram index, or beside the list in key
+// order), or looked up for each row the list reads (under OR and NOT, where a set of keys would
+// have to be read whole before the first row is listed).
+enum class Reading { KeySet, EachRow };
+
 // Rows of `table` (key `key`) whose text column `column` holds `typed`, folded.
 SqlPiece containsPiece(const SqlContext &ctx, const QString &table, const QString &key, const QString &column,
-                       const QString &typed)
+                       const QString &typed, Reading reading = Reading::KeySet)
 {
     const QString folded = foldForSearch(typed);
-    const bool indexed = folded.size() >= SearchIndexMinimumTerm && isIndexedColumn(table, column) &&
-                         searchIndexAvailable(ctx);
-    if (indexed && !isPsql(ctx)) {
+    const bool indexed = !isPsql(ctx) && folded.size() >= SearchIndexMinimumTerm &&
+                         isIndexedColumn(table, column) && searchIndexAvailable(ctx);
+    if (indexed) {
         const QString fts = searchTableName(table);
         return {QStringLiteral("%1.%2 IN (SELECT rowid FROM %3 WHERE %3 MATCH ?)").arg(table, key, fts),
                 {ftsPhraseQuery(column, folded)}};
     }
-    if (indexed) {
-        // The keys first, from the trigram index: a condition on the row itself would let the
-        // planner fold every row it walks along the list's order instead.
-        return {QStringLiteral("%1.%2 IN (SELECT s.%2 FROM %1 s WHERE Fold_Fa(s.%3) LIKE ?)")
-                    .arg(table, key, column),
+    if (isIndexedColumn(table, column) && foldedTextsStored(ctx, table)) {
+        // An empty text is no match, so NOT finds it as a set of keys would.
+        if (reading == Reading::EachRow)
+            return {QStringLiteral("COALESCE((SELECT f.%4 FROM %3 f WHERE f.%2 = %1.%2), '') LIKE ?")
+                        .arg(table, key, searchTableName(table), column),
+                    {foldedLikePattern(typed)}};
+        // The stored folded texts: through their trigram index when the term is rare, or read
+        // beside the list in key order, stopping after one screen, when it is common.
+        return {QStringLiteral("%1.%2 IN (SELECT %2 FROM %3 WHERE %4 LIKE ?)")
+                    .arg(table, key, searchTableName(table), column),
                 {foldedLikePattern(typed)}};
     }
     // Too short for the index, or no index: every row is looked at.
     return {likeClause(ctx, QStringLiteral("Fold_Fa(%1.%2)").arg(table, column)), {foldedLikePattern(typed)}};
 }
 
-SqlPiece fieldPiece(const SqlContext &ctx, const BrowserKindInfo &k, const BrowserCondition &row)
+SqlPiece fieldPiece(const SqlContext &ctx, const BrowserKindInfo &k, const BrowserCondition &row,
+                    Reading reading = Reading::KeySet)
 {
     if (row.field < 0 || row.field >= k.fields.size())
         return {};
@@ -134,7 +146,7 @@ SqlPiece fieldPiece(const SqlContext &ctx, const BrowserKindInfo &k, const Brows
     case BrowserField::Code:
         return {QStringLiteral("%1.%2 = ?").arg(k.table, f.column), {leadingNumber(row.text)}};
     case BrowserField::Text:
-        return containsPiece(ctx, k.table, k.keyColumn, f.column, row.text);
+        return containsPiece(ctx, k.table, k.keyColumn, f.column, row.text, reading);
     case BrowserField::Number:
         return {likeClause(ctx, QStringLiteral("CAST(%1.%2 AS %3)")
                                     .arg(k.table, f.column,
@@ -142,11 +154,47 @@ SqlPiece fieldPiece(const SqlContext &ctx, const BrowserKindInfo &k, const Brows
                 {foldedLikePattern(row.text)}};
     case BrowserField::Lookup: {
         const QString key = f.column; // the lookup table's key has the reference's name
+        if (isPsql(ctx) && isIndexedColumn(f.lookupTable, f.titleColumn) &&
+            foldedTextsStored(ctx, f.lookupTable))
+            return {QStringLiteral("%1.%2 IN (SELECT %2 FROM %3 WHERE %4 LIKE ?)")
+                        .arg(k.table, key, searchTableName(f.lookupTable), f.titleColumn),
+                    {foldedLikePattern(row.text)}};
         const SqlPiece inner = containsPiece(ctx, f.lookupTable, key, f.titleColumn, row.text);
         return {QStringLiteral("%1.%2 IN (SELECT %3.%2 FROM %3 WHERE %4)")
                     .arg(k.table, f.column, f.lookupTable, inner.sql),
                 inner.values};
     }
+    }
+    return {};
+}
+
+// PostgreSQL: the keys of the rows that one condition row finds, as a SELECT that an index
+// answers, or empty when that row can only be answered by looking at every row. Two such sets
+// joined by OR are read as their UNION, each through its own index: an OR of two conditions
+// on the rows themselves would make the planner look at every row of the list.
+SqlPiece keySetPiece(const SqlContext &ctx, const BrowserKindInfo &k, const BrowserCondition &row)
+{
+    if (!isPsql(ctx) || row.field < 0 || row.field >= k.fields.size())
+        return {};
+    const BrowserField &f = k.fields.at(row.field);
+    switch (f.type) {
+    case BrowserField::Code:
+        return {QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(k.keyColumn, k.table),
+                {leadingNumber(row.text)}};
+    case BrowserField::Text:
+        if (!isIndexedColumn(k.table, f.column) || !foldedTextsStored(ctx, k.table))
+            return {};
+        return {QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIKE ?")
+                    .arg(k.keyColumn, searchTableName(k.table), f.column),
+                {foldedLikePattern(row.text)}};
+    case BrowserField::Lookup: {
+        // The reference is indexed (every reference of the letters is).
+        const SqlPiece titles = fieldPiece(ctx, k, row);
+        return {QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(k.keyColumn, k.table, titles.sql),
+                titles.values};
+    }
+    case BrowserField::Number:
+        break;
     }
     return {};
 }
@@ -173,9 +221,28 @@ SqlPiece browserCondition(const SqlContext &ctx, int kind, const BrowserSearch &
     const BrowserKindInfo *k = browserKind(kind);
     if (!k || search.first.text.isEmpty())
         return {};
-    const SqlPiece first = fieldPiece(ctx, *k, search.first);
+    if (search.connector == BrowserConnector::Or) {
+        const SqlPiece a = keySetPiece(ctx, *k, search.first);
+        const SqlPiece b = keySetPiece(ctx, *k, search.second);
+        if (!a.sql.isEmpty() && !b.sql.isEmpty()) {
+            const SqlPiece keys{a.sql + QStringLiteral(" UNION ") + b.sql, a.values + b.values};
+            // Few keys: read them through the indexes and list them. Many: walk the list in key
+            // order with each row looked at, which stops after a screen. The two cost the same
+            // at about sqrt(200 x rows) keys (about 14,000 of a million letters).
+            const double found = estimatedRows(ctx, keys.sql, keys.values);
+            const double all = estimatedRows(ctx, QStringLiteral("SELECT 1 FROM %1").arg(k->table), {});
+            if (found >= 0 && all >= 0 && found * found <= 200 * all)
+                return {QStringLiteral("(%1.%2 IN (%3))").arg(k->table, k->keyColumn, keys.sql), keys.values};
+        }
+    }
+    const bool either =
+        search.connector == BrowserConnector::Or || search.connector == BrowserConnector::OrNot;
+    const SqlPiece first = fieldPiece(ctx, *k, search.first, either ? Reading::EachRow : Reading::KeySet);
     const SqlPiece second =
-        search.connector == BrowserConnector::None ? SqlPiece{} : fieldPiece(ctx, *k, search.second);
+        search.connector == BrowserConnector::None
+            ? SqlPiece{}
+            : fieldPiece(ctx, *k, search.second,
+                         search.connector == BrowserConnector::And ? Reading::KeySet : Reading::EachRow);
     if (second.sql.isEmpty())
         return first.sql.isEmpty() ? SqlPiece{}
                                    : SqlPiece{QLatin1Char('(') + first.sql + QLatin1Char(')'), first.values};

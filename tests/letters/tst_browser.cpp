@@ -207,6 +207,10 @@ private slots:
                                                 << QStringLiteral("بودجه") << Codes{1, 2, 3, 6};
             *row("AND NOT") << engine << 1 << false << 7 << wish << 3 << 3 << QStringLiteral("وزارت")
                             << Codes{1};
+            *row("AND NOT on the same text")
+                << engine << 1 << false << 7 << wish << 3 << 7 << QStringLiteral("بودجه") << Codes{6};
+            *row("OR with a field no index serves")
+                << engine << 1 << false << 7 << wish << 2 << 6 << QStringLiteral("3") << Codes{1, 3, 6};
             *row("OR NOT") << engine << 1 << false << 0 << QStringLiteral("1") << 4 << 4
                            << QStringLiteral("بودجه") << Codes{1, 4, 6};
             *row("empty first text, no condition") << engine << 1 << false << 7 << QString() << 1 << 3
@@ -269,12 +273,19 @@ private slots:
         QVERIFY(execCommand(QStringLiteral("DELETE FROM D_Varede WHERE Code_Vr = 9")));
         QCOMPARE(listedCodes(1, true, byNewName), Codes{});
 
-        // An older database: no index at all.
+        // An older database: on PostgreSQL the trigram indexes over Fold_Fa(column) on the
+        // tables themselves, and no folded texts stored; on SQLite no index at all.
         QSqlQuery q(SqlContext::main().database());
         if (pg) {
-            for (const SearchIndexDef &d : searchIndexes())
+            for (const SearchIndexDef &d : searchIndexes()) {
+                QVERIFY(
+                    q.exec(QStringLiteral("DROP FUNCTION %1_Sync() CASCADE").arg(searchTableName(d.table))));
+                QVERIFY(q.exec(QStringLiteral("DROP TABLE %1").arg(searchTableName(d.table))));
                 for (const QString &c : d.columns)
-                    QVERIFY(q.exec(QStringLiteral("DROP INDEX %1").arg(trigramIndexName(d.table, c))));
+                    QVERIFY(
+                        q.exec(QStringLiteral("CREATE INDEX %1 ON %2 USING gin (Fold_Fa(%3) gin_trgm_ops)")
+                                   .arg(trigramIndexName(d.table, c), d.table, c)));
+            }
         } else {
             for (const SearchIndexDef &d : searchIndexes())
                 QVERIFY(q.exec(QStringLiteral("DROP TABLE %1").arg(searchTableName(d.table))));
@@ -291,16 +302,25 @@ private slots:
         QCOMPARE(listedCodes(1, false, wish), (Codes{1, 6, 10}));
         if (pg) {
             QCOMPARE(
+                count(QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname LIKE 'ix_trgm_%' AND "
+                                     "tablename LIKE 'fts_%'")),
+                8);
+            QCOMPARE(
                 count(QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname LIKE 'ix_trgm_%'")), 8);
+            // Texts filled by another folding are filled again at the next start.
+            QVERIFY(q.exec(QStringLiteral("UPDATE FTS_D_Varede SET Matn = 'x'")));
+            QVERIFY(q.exec(QStringLiteral("COMMENT ON TABLE FTS_D_Varede IS 'folding 1'")));
+            QVERIFY(upgradeSchema());
+            QCOMPARE(listedCodes(1, false, wish), (Codes{1, 6, 10}));
             // With scans ruled out the plan shows the index serving the folded pattern.
             // A planner that has not looked at the new index yet gets one more try after ANALYZE.
             QString plan;
             for (int attempt = 0; attempt < 2 && !plan.contains(QStringLiteral("ix_trgm_d_varede_matn"));
                  ++attempt) {
                 if (attempt > 0)
-                    QVERIFY(q.exec(QStringLiteral("ANALYZE D_Varede")));
+                    QVERIFY(q.exec(QStringLiteral("ANALYZE FTS_D_Varede")));
                 QVERIFY(q.exec(QStringLiteral("SET enable_seqscan = off")));
-                QVERIFY(q.exec(QStringLiteral("EXPLAIN SELECT Code_Vr FROM D_Varede WHERE Fold_Fa(Matn) LIKE "
+                QVERIFY(q.exec(QStringLiteral("EXPLAIN SELECT Code_Vr FROM FTS_D_Varede WHERE Matn LIKE "
                                               "'%درخواست%'")));
                 plan.clear();
                 while (q.next())
@@ -315,6 +335,36 @@ private slots:
                 9);
             QCOMPARE(count(QStringLiteral("PRAGMA user_version")), int(foldingFingerprint()));
         }
+    }
+
+    // A PostgreSQL login that may not create pg_trgm: the folded texts are scanned, the answers
+    // stay the same, and the log says why.
+    void searchWithoutTrigrams()
+    {
+        QVERIFY(open(QStringLiteral("psql")));
+        const QString role = SqlContext::main().database().databaseName() + QStringLiteral("_plain");
+        QSqlQuery q(SqlContext::main().database());
+        QVERIFY(q.exec(QStringLiteral("DROP EXTENSION pg_trgm CASCADE")));
+        QVERIFY(q.exec(QStringLiteral("CREATE ROLE %1").arg(role)));
+        QVERIFY(q.exec(QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1").arg(role)));
+        QVERIFY(q.exec(QStringLiteral("REVOKE CREATE ON DATABASE %1 FROM PUBLIC")
+                           .arg(SqlContext::main().database().databaseName())));
+        QVERIFY(q.exec(QStringLiteral("SET ROLE %1").arg(role)));
+        const qsizetype logBefore = logLines(QStringLiteral("Log.log")).size();
+        const bool built = ensureSearchIndexes(SqlContext::main());
+        const QStringList log = logLines(QStringLiteral("Log.log")).mid(logBefore);
+        const Codes found = listedCodes(
+            1, false, {{7, QStringLiteral("درخواست")}, BrowserConnector::Or, {3, QStringLiteral("وزارت")}});
+        QVERIFY(q.exec(QStringLiteral("RESET ROLE")));
+        QVERIFY(q.exec(QStringLiteral("DROP OWNED BY %1").arg(role)));
+        QVERIFY(q.exec(QStringLiteral("DROP ROLE %1").arg(role)));
+        QVERIFY(built);
+        QCOMPARE(found, (Codes{1, 2, 4, 6}));
+        QCOMPARE(log.size(), 1);
+        QVERIFY2(log.constFirst().contains(QStringLiteral("pg_trgm cannot be created")),
+                 qPrintable(log.constFirst()));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname LIKE 'ix_trgm_%'")),
+                 0);
     }
 
     // The list and the search as a clerk uses them: typed, Enter, the grid.
