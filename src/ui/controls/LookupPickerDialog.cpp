@@ -281,6 +281,7 @@ void LookupPickerDialog::openDialog(qint64 code)
             m_search->clear();
         }
         m_model->setSearch(QString());
+        m_model->refill();
         m_typed.clear();
         const int row = m_model->rowOfCode(dialog->savedCode());
         showRow(row >= 0 ? row : 0);

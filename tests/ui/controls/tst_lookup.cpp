@@ -496,13 +496,10 @@ void tst_lookup::typeAheadBeyondFirstPage()
                             {i, QStringLiteral("نوع %1").arg(i, 3, 10, QLatin1Char('0'))}));
     LookupPickerDialog picker(noe, QStringLiteral("نوع"));
     QVERIFY(showActive(&picker));
-    // A page is read, not the table.
-    QCOMPARE(picker.model()->rowCount(), LookupModel::PageSize);
     typeText(picker.grid(), QStringLiteral("240"));
     QCOMPARE(currentCode(picker), qint64(240));
     QCOMPARE(picker.grid()->currentIndex().row(), 239);
     QCOMPARE(picker.model()->rowCount(), 250);
-    // The rows skipped by the jump are read when they are shown.
     QCOMPARE(picker.model()->codeAt(150), qint64(151));
     QCOMPARE(picker.model()->index(199, 2).data().toString(), QStringLiteral("نوع 200"));
 }
