@@ -111,7 +111,6 @@ bool LookupModel::readAll(QList<Entry> *all, QHash<qint64, int> *indexOfCode, bo
 void LookupModel::showAll(QList<Entry> &&all, QHash<qint64, int> &&indexOfCode)
 {
     beginResetModel();
-    m_read = true;
     m_inMemory = true;
     m_all = std::move(all);
     m_indexOfCode = std::move(indexOfCode);
@@ -137,18 +136,34 @@ void LookupModel::applySearch()
             m_shown.append(i);
 }
 
+bool LookupModel::holdWholeTable()
+{
+    if (m_inMemory)
+        return true;
+    if (m_tooLarge)
+        return false;
+    QList<Entry> all;
+    QHash<qint64, int> indexOfCode;
+    bool fits = true;
+    if (!readAll(&all, &indexOfCode, &fits))
+        return false;
+    if (!fits) {
+        m_tooLarge = true;
+        return false;
+    }
+    showAll(std::move(all), std::move(indexOfCode));
+    return true;
+}
+
 bool LookupModel::setSearch(const QString &text)
 {
-    if (m_read && m_inMemory) {
+    holdWholeTable();
+    if (m_inMemory) {
         beginResetModel();
         m_query.setSearch(text);
         applySearch();
         endResetModel();
         return true;
-    }
-    if (!m_read) {
-        m_query.setSearch(text);
-        return refill();
     }
     LookupQuery query = m_query;
     query.setSearch(text);
@@ -157,20 +172,15 @@ bool LookupModel::setSearch(const QString &text)
 
 bool LookupModel::refill()
 {
-    QList<Entry> all;
-    QHash<qint64, int> indexOfCode;
-    bool fits = true;
-    if (!readAll(&all, &indexOfCode, &fits))
+    if (m_inMemory) {
+        m_inMemory = false;
+        if (holdWholeTable())
+            return true;
+        m_inMemory = true; // the list stays as it was
         return false;
-    if (fits) {
-        showAll(std::move(all), std::move(indexOfCode));
-        return true;
     }
     LookupQuery query = m_query;
-    if (!readFirstPage(query))
-        return false;
-    m_read = true;
-    return true;
+    return readFirstPage(query);
 }
 
 // ------------------------------------------------------------------ page by page
@@ -249,6 +259,7 @@ QString LookupModel::titleAt(int row) const
 
 int LookupModel::rowOfCode(qint64 code)
 {
+    holdWholeTable();
     if (m_inMemory) {
         const int index = m_indexOfCode.value(code, -1);
         const auto at = std::lower_bound(m_shown.cbegin(), m_shown.cend(), index);

@@ -1,12 +1,12 @@
 #pragma once
 // The picker's list: row number, code and title of a lookup table, in Persian order.
 //
-// A lookup table is read once, whole, and ordered here (the list's order materialised):
-// every keystroke in the search box then filters the titles in memory, folded as the
-// database folds them, and a jump to a typed code or the next screen costs nothing more,
-// however long the table. A table too large to hold (more than MemoryRows rows) is read from
-// the database a page at a time instead: the next page seeks on from the last row shown, a
-// jump to a code reads the rows from that code on.
+// The first screen is the first page read from the database. Then the table is read once,
+// whole, and ordered here (the list's order materialised): every keystroke in the search box
+// filters the titles in memory, folded as the database folds them, and a jump to a typed code
+// or the next screen costs nothing more, however long the table. A table too large to hold
+// (more than MemoryRows rows) goes on a page at a time: the next page seeks on from the last
+// row shown, a jump to a code reads the rows from that code on.
 
 #include "LookupQuery.h"
 
@@ -26,10 +26,15 @@ public:
     QString search() const { return m_query.search(); }
 
     // Lists the rows whose title holds `text` (all of them for an empty text), from the first
-    // row; the table is read when it was not yet. On failure the list stays.
+    // row; the whole table is read when it was not yet. On failure the list stays.
     bool setSearch(const QString &text);
-    // Reads the table again (after a row was added, changed or deleted), under the same search.
+    // Reads the list again (after a row was added, changed or deleted), under the same search:
+    // the whole table when it is held, otherwise its first page.
     bool refill();
+    // Reads the whole table to hold it (the list starts again from its first row); true when
+    // it is held.
+    bool holdWholeTable();
+    bool holdsWholeTable() const { return m_inMemory; }
 
     qint64 codeAt(int row) const;
     QString titleAt(int row) const;
@@ -69,7 +74,7 @@ private:
     void grow(int count, bool more);
 
     LookupQuery m_query;
-    bool m_read = false;     // the table was read (m_inMemory) or found too large
+    bool m_tooLarge = false; // the table was found too large to hold
     bool m_inMemory = false; // the whole table is in m_all
     QList<Entry> m_all;      // in Persian order
     QHash<qint64, int> m_indexOfCode;
