@@ -151,9 +151,10 @@ private slots:
         QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("order");
         for (const char *engine : {"sqlite", "psql"})
-            for (const char *order : {"2", "2 DESC, 3", "2 NULLS FIRST, 3 DESC", "(ID % 3) DESC, 2"})
+            for (const char *order : {"2", "2 DESC, 3", "2 NULLS FIRST, 3 DESC", "(ID % 3) DESC, 2",
+                                      "\"گروه\" NULLS LAST, Name COLLATE PERSIAN DESC"})
                 QTest::addRow("%s: %s", engine, order)
-                    << QString::fromLatin1(engine) << QString::fromLatin1(order);
+                    << QString::fromLatin1(engine) << QString::fromUtf8(order);
     }
     void windowsAgree()
     {
