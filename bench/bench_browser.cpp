@@ -278,6 +278,101 @@ void measure(const QString &engine, int letters)
     printf("  archive one letter                    %8.1f ms\n", median(archive));
 }
 
+// A statement as the engine's shell runs it: the median of 3 runs, in ms (-1 when the shell
+// gave no time).
+double shellStatementMs(const QString &sql)
+{
+    QList<double> times;
+    for (int i = 0; i < 3; ++i) {
+        QProcess p;
+        QString script;
+        if (isPsql()) {
+            script = QStringLiteral("\\timing on\n\\o /dev/null\n") + sql + QStringLiteral(";\n");
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("PGPASSWORD"), qEnvironmentVariable("VELOR_TEST_PG_PASSWORD"));
+            p.setProcessEnvironment(env);
+            p.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"),
+                                             qEnvironmentVariable("VELOR_TEST_PG_HOST"), QStringLiteral("-p"),
+                                             qEnvironmentVariable("VELOR_TEST_PG_PORT"), QStringLiteral("-U"),
+                                             qEnvironmentVariable("VELOR_TEST_PG_USER"),
+                                             SqlContext::main().database().databaseName()});
+        } else {
+            script = QStringLiteral(".timer on\n.output /dev/null\n") + sql + QStringLiteral(";\n");
+            p.start(QStringLiteral("sqlite3"), {SqlContext::main().database().databaseName()});
+        }
+        p.write(script.toUtf8());
+        p.closeWriteChannel();
+        p.waitForFinished(600000);
+        const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        static const QRegularExpression pgTime(QStringLiteral("Time: ([0-9.]+) ms"));
+        static const QRegularExpression liteTime(QStringLiteral("Run Time: real ([0-9.]+)"));
+        const auto m = (isPsql() ? pgTime : liteTime).match(out);
+        if (!m.hasMatch())
+            return -1;
+        times << m.captured(1).toDouble() * (isPsql() ? 1.0 : 1000.0);
+    }
+    return median(times);
+}
+
+// Paging through the whole list of incoming letters, in the browser's order (the key) and
+// ordered by the summary in Persian order (an order no index serves): the first screen, one
+// Ctrl+End to the last row, the scroll bar dragged to 25 % and 50 %, and a second visit to
+// the middle. Beside them the engine's shell: the first screen (LIMIT) and the same middle
+// screen cut with OFFSET.
+void measurePaging(int letters)
+{
+    const SqlContext ctx = SqlContext::main();
+    const QString byKey = browserListQuery(ctx, 1, false).sql;
+    QString byText = byKey;
+    byText.replace(QRegularExpression(QStringLiteral("ORDER BY .*$")),
+                   QStringLiteral("ORDER BY D_Varede.Matn COLLATE PERSIAN"));
+    for (const auto &[name, sql] :
+         {std::pair{"key (Code_Vr)", byKey}, std::pair{"summary, Persian order", byText}}) {
+        QList<double> open, end, quarter, half, again;
+        int lastRow = -1, total = 0;
+        for (int run = 0; run < 3; ++run) {
+            QTableView grid;
+            grid.resize(1000, 600);
+            grid.show();
+            QApplication::processEvents();
+            QElapsedTimer t;
+            t.start();
+            fillGrid(&grid, sql, {}, true, -1, -1, 4, true);
+            grid.setColumnHidden(0, true);
+            grid.viewport()->repaint();
+            open << ms(t);
+            grid.setFocus();
+            selectGridRow(&grid, 0);
+            t.restart();
+            press(&grid, Qt::Key_End, Qt::ControlModifier);
+            grid.viewport()->repaint();
+            end << ms(t);
+            lastRow = grid.currentIndex().row();
+            total = grid.model()->rowCount();
+            QScrollBar *bar = grid.verticalScrollBar();
+            for (double part : {0.25, 0.5, 0.75}) {
+                t.restart();
+                bar->setValue(int(bar->maximum() * part));
+                grid.viewport()->repaint();
+                (part < 0.3 ? quarter : part < 0.6 ? half : again) << ms(t);
+            }
+        }
+        const QString middle = QStringLiteral(" LIMIT 256 OFFSET %1").arg(total / 2);
+        const double rawFirst = shellStatementMs(sql + QStringLiteral(" LIMIT 256"));
+        const double rawMiddle = shellStatementMs(sql + middle);
+        printf("  paging, %d letters ordered by %s (medians of 3):\n", letters, name);
+        printf("    first screen                        %8.1f ms   (engine shell, LIMIT 256: %.1f ms)\n",
+               median(open), rawFirst);
+        printf("    Ctrl+End to the last row            %8.1f ms   (row %d of %d)\n", median(end),
+               lastRow + 1, total);
+        printf("    scroll bar to 25 %%                  %8.1f ms\n", median(quarter));
+        printf("    scroll bar to 50 %%                  %8.1f ms   (engine shell, OFFSET %d: %.1f ms)\n",
+               median(half), total / 2, rawMiddle);
+        printf("    scroll bar to 75 %%                  %8.1f ms\n", median(again));
+        fflush(stdout);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -296,8 +391,11 @@ int main(int argc, char **argv)
             continue;
         }
         printf("%s:\n", qPrintable(engine));
-        if (generateLetters(letters))
-            measure(engine, letters);
+        if (generateLetters(letters)) {
+            if (!qEnvironmentVariableIsSet("VELOR_BENCH_PAGING_ONLY"))
+                measure(engine, letters);
+            measurePaging(letters);
+        }
         dropTestDatabase();
     }
     return 0;

@@ -1,10 +1,14 @@
 // The lookup picker over a large lookup table: opening it, filtering as the user types, and
-// jumping to a code far down the list. Every keystroke refills the grid before the next one
-// is read, so the time of a keystroke is what the user waits.
-// Run under scripts/test.sh's server or alone (SQLite only):  build/bin/bench_picker [rows]
+// jumping to a code far down the list; then the sender/receiver picker (the record browser of
+// correspondents) over as many correspondents: a search typed and Enter pressed. Every keystroke refills the
+// grid before the next one is read, so the time of a keystroke is what the user waits. Run under
+// scripts/test.sh's server or alone (SQLite only):  build/bin/bench_picker [rows]
 #include "DataAccess.h"
+#include "Grids.h"
 #include "LookupModel.h"
 #include "LookupPickerDialog.h"
+#include "RecordBrowser.h"
+#include "SearchIndex.h"
 #include "Session.h"
 #include "SqlContext.h"
 #include "TestSupport.h"
@@ -85,6 +89,65 @@ void key(QWidget *w, const QString &text, Qt::Key k = Qt::Key_unknown)
     QApplication::sendEvent(w, &release);
 }
 
+// Correspondents named as the letters' generator names them, with their search index.
+void fillCorrespondents(int rows)
+{
+    QSqlDatabase db = SqlContext::main().database();
+    for (const char *t : {"ZNoe", "Groh"})
+        QSqlQuery(db).exec(QStringLiteral("INSERT INTO Ds_%1 (ID_D_%1, Name_D_%1) VALUES (1, 'عادي')")
+                               .arg(QLatin1String(t)));
+    db.transaction();
+    QSqlQuery q(db);
+    q.prepare(
+        QStringLiteral("INSERT INTO Ds_Sazman (ID_D_Sazman, Name_D_Sazman, Name_SZ, ID_D_ZNoe, ID_D_Groh, "
+                       "BGN) VALUES (?, ?, ?, 1, 1, 1)"));
+    QRandomGenerator random(1404);
+    for (int i = 1; i <= rows; ++i) {
+        q.addBindValue(i);
+        q.addBindValue((i % 10 == 0 ? QStringLiteral("وزارت ") : QStringLiteral("شركت ")) + title(random));
+        q.addBindValue(QStringLiteral("مدير ") + title(random));
+        q.exec();
+    }
+    db.commit();
+    ensureSearchIndexes(SqlContext::main());
+    QSqlQuery(db).exec(QStringLiteral("ANALYZE"));
+}
+
+// A search typed into the correspondents' browser in picker use and Enter pressed: the time
+// until its first screen is painted.
+void measureCorrespondentPicker(const QString &engine, int rows)
+{
+    fillCorrespondents(rows);
+    Times open;
+    Times search;
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer t;
+        t.start();
+        RecordBrowser browser(3, true, false);
+        browser.show();
+        auto *grid = browser.findChild<QTableView *>(QStringLiteral("MSH"));
+        grid->viewport()->repaint();
+        open.add(t);
+        auto *text = browser.findChild<QLineEdit *>(QStringLiteral("TxT_0"));
+        for (const QString &typed :
+             {QStringLiteral("گزارش"), QStringLiteral("وزارت کتاب"), QStringLiteral("مالی 12"),
+              QStringLiteral("ظظظ"), QStringLiteral("ه"), QStringLiteral("12")}) {
+            text->setFocus();
+            text->setText(typed);
+            QElapsedTimer s;
+            s.start();
+            key(text, QStringLiteral("\r"), Qt::Key_Return);
+            grid->viewport()->repaint();
+            search.add(s);
+        }
+    }
+    printf("%s, %d correspondents, the sender/receiver picker (browser of kind 3):\n", qPrintable(engine),
+           rows);
+    printf("  open (first screen):            %s\n", qPrintable(open.summary()));
+    printf("  search typed, Enter:            %s\n", qPrintable(search.summary()));
+    fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -94,6 +157,7 @@ int main(int argc, char **argv)
     QApplication::setLayoutDirection(Qt::RightToLeft);
     const int rows = argc > 1 ? atoi(argv[1]) : 100000;
     initTestEnvironment();
+    Session::fullRights = true;
     for (const QString &engine : {QStringLiteral("sqlite"), QStringLiteral("psql")}) {
         QString why;
         if (!openTestDatabase(engine, &why)) {
@@ -169,6 +233,7 @@ int main(int argc, char **argv)
         printf("  type-ahead to a far code:       %s\n", qPrintable(jumps.summary()));
         printf("  next page while scrolling:      %s\n", qPrintable(scrolling.summary()));
         fflush(stdout);
+        measureCorrespondentPicker(engine, rows);
         dropTestDatabase();
     }
     return 0;

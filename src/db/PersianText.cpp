@@ -87,15 +87,28 @@ const FoldTable &foldTable()
 
 QString foldForSearch(const QString &text)
 {
-    const FoldTable &t = foldTable();
-    QString out;
-    out.reserve(text.size());
+    // The table as one entry per UTF-16 unit (0: dropped), since lists fold every title.
+    static const QList<char16_t> map = [] {
+        const FoldTable &t = foldTable();
+        QList<char16_t> m(0x10000);
+        for (int u = 0; u < 0x10000; ++u)
+            m[u] = char16_t(u);
+        for (qsizetype i = 0; i < t.from.size(); ++i)
+            m[t.from.at(i).unicode()] = t.to.at(i).unicode();
+        for (const QChar c : t.dropped)
+            m[c.unicode()] = 0;
+        m[0] = 0;
+        return m;
+    }();
+    QString out(text.size(), Qt::Uninitialized);
+    QChar *o = out.data();
+    qsizetype n = 0;
     for (const QChar c : text) {
-        if (t.dropped.contains(c))
-            continue;
-        const qsizetype i = t.from.indexOf(c);
-        out.append(i >= 0 ? t.to.at(i) : c);
+        const char16_t f = map.at(c.unicode());
+        if (f != 0 || c.unicode() == 0)
+            o[n++] = QChar(f);
     }
+    out.truncate(n);
     return out;
 }
 

@@ -60,7 +60,9 @@ QList<TableDef> build()
                    ref(QStringLiteral("ID_D_ZNoe"), L + QStringLiteral("ZNoe")),
                    ref(QStringLiteral("ID_D_Groh"), L + QStringLiteral("Groh")),
                    small(QStringLiteral("BGN"), QStringLiteral("1"))},
-                  {QStringLiteral("ID_D_Sazman")}};
+                  {QStringLiteral("ID_D_Sazman")},
+                  {},
+                  {QStringLiteral("BGN")}};
 
     auto lk = [&](const char *w) {
         return ref(QStringLiteral("ID_D_") + QLatin1String(w), L + QLatin1String(w));
@@ -94,7 +96,7 @@ QList<TableDef> build()
                    {QStringLiteral("Time_Vr"), ColType::Stamp}},
                   {QStringLiteral("Code_Vr")},
                   {},
-                  {QStringLiteral("Num_Vr")}};
+                  {QStringLiteral("Num_Vr"), QStringLiteral("BGN")}};
 
     t << TableDef{QStringLiteral("D_Sadere"),
                   {key(QStringLiteral("Code_Sr")),
@@ -126,7 +128,7 @@ QList<TableDef> build()
                    {QStringLiteral("Time_Sr"), ColType::Stamp}},
                   {QStringLiteral("Code_Sr")},
                   {},
-                  {QStringLiteral("Num_Sr")}};
+                  {QStringLiteral("Num_Sr"), QStringLiteral("BGN")}};
 
     auto pics = [&](const QString &name, const QString &rowKey, const QString &letterKey,
                     const QString &letters) {

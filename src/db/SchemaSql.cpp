@@ -86,7 +86,8 @@ QStringList createTableStatements(const TableDef &t, Engine e)
         // Deleting a referenced row looks the column up: without an index that is a full scan.
         indexes << QStringLiteral("CREATE INDEX IX_%1_%2 ON %1 (%2)").arg(t.name, c.name);
     }
-    // Registry numbers are looked up on every save of a letter.
+    // Registry numbers are looked up on every save of a letter. A list shows one archive state
+    // (BGN): its rows are counted and its keys read from that column's index, not the table.
     for (const QString &c : t.indexed)
         indexes << QStringLiteral("CREATE INDEX IX_%1_%2 ON %1 (%2)").arg(t.name, c);
     QStringList out;

@@ -1,5 +1,63 @@
 #include "LookupModel.h"
 
+#include "PersianText.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <numeric>
+#include <unicode/ucol.h>
+
+namespace {
+
+// Persian order as the program's collator gives it (ICU's Persian rules, numbers inside titles
+// counted as numbers), as byte strings: comparing two is a memcmp.
+class PersianSortKeys
+{
+public:
+    PersianSortKeys()
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        m_collator = ucol_open("fa_IR", &status);
+        if (U_SUCCESS(status))
+            ucol_setAttribute(m_collator, UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
+        if (U_FAILURE(status) && m_collator) {
+            ucol_close(m_collator);
+            m_collator = nullptr;
+        }
+    }
+    ~PersianSortKeys()
+    {
+        if (m_collator)
+            ucol_close(m_collator);
+    }
+    PersianSortKeys(const PersianSortKeys &) = delete;
+    PersianSortKeys &operator=(const PersianSortKeys &) = delete;
+
+    bool isValid() const { return m_collator != nullptr; }
+
+    QByteArray key(const QString &text) const
+    {
+        const auto *chars = reinterpret_cast<const UChar *>(text.utf16());
+        const int length = int(text.size());
+        QByteArray out(length * 4 + 16, Qt::Uninitialized);
+        int needed = ucol_getSortKey(m_collator, chars, length, reinterpret_cast<uint8_t *>(out.data()),
+                                     int(out.size()));
+        if (needed > out.size()) {
+            out.resize(needed);
+            needed = ucol_getSortKey(m_collator, chars, length, reinterpret_cast<uint8_t *>(out.data()),
+                                     int(out.size()));
+        }
+        out.truncate(needed);
+        return out;
+    }
+
+private:
+    UCollator *m_collator = nullptr;
+};
+
+} // namespace
+
 LookupModel::LookupModel(const LookupSource &source, QObject *parent)
     : LookupModel(source, SqlContext::main(), parent)
 {
@@ -10,16 +68,135 @@ LookupModel::LookupModel(const LookupSource &source, const SqlContext &ctx, QObj
 {
 }
 
+bool LookupModel::readAll(QList<Entry> *all, QHash<qint64, int> *indexOfCode, bool *fits) const
+{
+    QList<LookupQuery::Row> rows;
+    // One row more than the limit tells that the table is too large to hold.
+    if (!m_query.fetchUnordered(MemoryRows + 1, &rows))
+        return false;
+    *fits = rows.size() <= MemoryRows;
+    if (!*fits)
+        return true;
+    // The order the database gives with COLLATE PERSIAN (a missing title as an empty one),
+    // the code breaking ties. Sort keys make each comparison a plain byte comparison.
+    QList<int> order(rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    static const PersianSortKeys sortKeys;
+    if (sortKeys.isValid()) {
+        QList<QByteArray> keys;
+        keys.reserve(rows.size());
+        for (const LookupQuery::Row &r : std::as_const(rows))
+            keys.append(sortKeys.key(r.title));
+        std::sort(order.begin(), order.end(), [&](int a, int b) {
+            const int c = keys.at(a).compare(keys.at(b));
+            return c != 0 ? c < 0 : rows.at(a).code < rows.at(b).code;
+        });
+    } else {
+        const QCollator collator = persianCollator();
+        std::sort(order.begin(), order.end(), [&](int a, int b) {
+            const int c = collator.compare(rows.at(a).title, rows.at(b).title);
+            return c != 0 ? c < 0 : rows.at(a).code < rows.at(b).code;
+        });
+    }
+    all->reserve(rows.size());
+    indexOfCode->reserve(rows.size());
+    for (int i : std::as_const(order)) {
+        LookupQuery::Row &r = rows[i];
+        indexOfCode->insert(r.code, int(all->size()));
+        all->append({r.code, r.title, foldForSearch(r.title)});
+    }
+    return true;
+}
+
+void LookupModel::showAll(QList<Entry> &&all, QHash<qint64, int> &&indexOfCode)
+{
+    beginResetModel();
+    m_inMemory = true;
+    m_all = std::move(all);
+    m_indexOfCode = std::move(indexOfCode);
+    m_rows.clear();
+    m_count = 0;
+    m_more = false;
+    applySearch();
+    endResetModel();
+}
+
+void LookupModel::applySearch()
+{
+    // LIKE's "contains", on the folded title; Latin letters in either case, as SQLite's LIKE.
+    const QString folded = foldForSearch(m_query.search());
+    m_shown.clear();
+    if (folded.isEmpty()) {
+        m_shown.resize(m_all.size());
+        std::iota(m_shown.begin(), m_shown.end(), 0);
+        return;
+    }
+    for (int i = 0; i < m_all.size(); ++i)
+        if (m_all.at(i).folded.contains(folded, Qt::CaseInsensitive))
+            m_shown.append(i);
+}
+
+bool LookupModel::holdWholeTable()
+{
+    if (m_inMemory)
+        return true;
+    if (m_tooLarge)
+        return false;
+    QList<Entry> all;
+    QHash<qint64, int> indexOfCode;
+    bool fits = true;
+    if (!readAll(&all, &indexOfCode, &fits))
+        return false;
+    if (!fits) {
+        m_tooLarge = true;
+        return false;
+    }
+    showAll(std::move(all), std::move(indexOfCode));
+    return true;
+}
+
 bool LookupModel::setSearch(const QString &text)
 {
+    holdWholeTable();
+    if (m_inMemory) {
+        beginResetModel();
+        m_query.setSearch(text);
+        applySearch();
+        endResetModel();
+        return true;
+    }
     LookupQuery query = m_query;
     query.setSearch(text);
+    return readFirstPage(query);
+}
+
+bool LookupModel::refill()
+{
+    if (m_inMemory) {
+        m_inMemory = false;
+        if (holdWholeTable())
+            return true;
+        m_inMemory = true; // the list stays as it was
+        return false;
+    }
+    LookupQuery query = m_query;
+    return readFirstPage(query);
+}
+
+// ------------------------------------------------------------------ page by page
+
+bool LookupModel::readFirstPage(LookupQuery &query)
+{
     QList<LookupQuery::Row> rows;
     // One row beyond the page tells whether there is more to read.
     if (!query.fetch(0, PageSize + 1, &rows))
         return false;
     beginResetModel();
     m_query = query;
+    m_inMemory = false;
+    m_all.clear();
+    m_indexOfCode.clear();
+    m_shown.clear();
     m_more = rows.size() > PageSize;
     if (m_more)
         rows.removeLast();
@@ -52,18 +229,6 @@ const LookupQuery::Row *LookupModel::rowAt(int position) const
     return it == m_rows.constEnd() ? nullptr : &it.value();
 }
 
-qint64 LookupModel::codeAt(int row) const
-{
-    const LookupQuery::Row *r = rowAt(row);
-    return r ? r->code : 0;
-}
-
-QString LookupModel::titleAt(int row) const
-{
-    const LookupQuery::Row *r = rowAt(row);
-    return r ? r->title : QString();
-}
-
 void LookupModel::grow(int count, bool more)
 {
     if (count > m_count) {
@@ -74,8 +239,32 @@ void LookupModel::grow(int count, bool more)
     m_more = more;
 }
 
+// ------------------------------------------------------------------ both
+
+qint64 LookupModel::codeAt(int row) const
+{
+    if (m_inMemory)
+        return row >= 0 && row < m_shown.size() ? m_all.at(m_shown.at(row)).code : 0;
+    const LookupQuery::Row *r = rowAt(row);
+    return r ? r->code : 0;
+}
+
+QString LookupModel::titleAt(int row) const
+{
+    if (m_inMemory)
+        return row >= 0 && row < m_shown.size() ? m_all.at(m_shown.at(row)).title : QString();
+    const LookupQuery::Row *r = rowAt(row);
+    return r ? r->title : QString();
+}
+
 int LookupModel::rowOfCode(qint64 code)
 {
+    holdWholeTable();
+    if (m_inMemory) {
+        const int index = m_indexOfCode.value(code, -1);
+        const auto at = std::lower_bound(m_shown.cbegin(), m_shown.cend(), index);
+        return index >= 0 && at != m_shown.cend() && *at == index ? int(at - m_shown.cbegin()) : -1;
+    }
     int first = -1;
     for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
         if (it.value().code == code && (first < 0 || it.key() < first))
@@ -101,7 +290,9 @@ int LookupModel::rowOfCode(qint64 code)
 
 int LookupModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_count;
+    if (parent.isValid())
+        return 0;
+    return m_inMemory ? int(m_shown.size()) : m_count;
 }
 
 int LookupModel::columnCount(const QModelIndex &parent) const
@@ -119,6 +310,12 @@ QVariant LookupModel::data(const QModelIndex &index, int role) const
         return {};
     if (index.column() == 0)
         return index.row() + 1;
+    if (m_inMemory) {
+        if (index.row() >= m_shown.size())
+            return {};
+        const Entry &e = m_all.at(m_shown.at(index.row()));
+        return index.column() == 1 ? QVariant(e.code) : QVariant(e.title);
+    }
     const LookupQuery::Row *r = rowAt(index.row());
     if (!r)
         return {};
@@ -141,18 +338,21 @@ QVariant LookupModel::headerData(int section, Qt::Orientation orientation, int r
 
 bool LookupModel::canFetchMore(const QModelIndex &parent) const
 {
-    return !parent.isValid() && m_more;
+    return !parent.isValid() && !m_inMemory && m_more;
 }
 
 void LookupModel::fetchMore(const QModelIndex &parent)
 {
-    if (parent.isValid() || !m_more)
+    if (parent.isValid() || m_inMemory || !m_more)
         return;
+    // The next page seeks on from the last row shown, however far down it is.
+    const LookupQuery::Row *last = rowAt(m_count - 1);
     QList<LookupQuery::Row> rows;
-    if (!m_query.fetch(m_count, PageSize + 1, &rows)) {
+    if (!last || !m_query.fetchFrom(last->code, PageSize + 2, &rows) || rows.isEmpty()) {
         m_more = false;
         return;
     }
+    rows.removeFirst();
     const bool more = rows.size() > PageSize;
     if (more)
         rows.removeLast();

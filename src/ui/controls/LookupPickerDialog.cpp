@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -119,6 +120,13 @@ LookupPickerDialog::LookupPickerDialog(const LookupSource &source, const QString
     m_model->refill();
     showRow(0);
     m_grid->setFocus();
+    // The first page shows at once; the whole table is read as soon as the window is up, so
+    // that every keystroke after it filters what is held.
+    QTimer::singleShot(0, this, [this] {
+        const qint64 code = currentCode();
+        if (!m_model->holdsWholeTable() && m_model->holdWholeTable())
+            showRow(std::max(0, m_model->rowOfCode(code)));
+    });
 }
 
 qint64 LookupPickerDialog::currentCode() const
@@ -281,6 +289,7 @@ void LookupPickerDialog::openDialog(qint64 code)
             m_search->clear();
         }
         m_model->setSearch(QString());
+        m_model->refill();
         m_typed.clear();
         const int row = m_model->rowOfCode(dialog->savedCode());
         showRow(row >= 0 ? row : 0);

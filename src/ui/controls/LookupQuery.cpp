@@ -3,6 +3,9 @@
 #include "DataAccess.h"
 #include "ErrorReporter.h"
 #include "PersianText.h"
+#include "Reconnect.h"
+
+#include <QSqlQuery>
 
 namespace {
 
@@ -144,6 +147,33 @@ bool LookupQuery::fetch(int offset, int limit, QList<Row> *rows) const
     const QString sql = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 ORDER BY %5, %1 LIMIT ? OFFSET ?")
                             .arg(n.key, n.title, n.table, condition(n, &values), orderKey(n));
     return read(sql, values << limit << offset, rows);
+}
+
+bool LookupQuery::fetchUnordered(int limit, QList<Row> *rows) const
+{
+    rows->clear();
+    Names n;
+    if (!namesOf(m_source, m_context, "LookupQuery::fetchUnordered", &n))
+        return false;
+    QVariantList values;
+    const QString where =
+        whereText(m_context, {{m_source.keyColumn, SqlCondition::Greater, 0}}, m_source, &values);
+    // The whole table: read straight, without a recordset's copies of every row.
+    QSqlQuery q(m_context.database());
+    q.setForwardOnly(true);
+    QSqlError error;
+    const StatementOutcome outcome = runStatement(
+        m_context, q,
+        QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 LIMIT ?").arg(n.key, n.title, n.table, where),
+        values << limit, &error);
+    if (outcome != StatementOutcome::Done) {
+        reportStatement(m_context, outcome, Session::activeForm, error, QStringLiteral("MDL_Open_Recordset"),
+                        m_context.dialect().classify(error, SqlOp::Select, false));
+        return false;
+    }
+    while (q.next())
+        rows->append({q.value(0).toLongLong(), q.value(1).toString()});
+    return true;
 }
 
 QVariant LookupQuery::keyOf(const Names &n, qint64 code, const QString &where,

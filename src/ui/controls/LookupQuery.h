@@ -57,6 +57,9 @@ public:
     // Up to `limit` rows from list position `offset`; false (reported) when the statement failed.
     bool fetch(int offset, int limit, QList<Row> *rows) const;
 
+    // Up to `limit` rows of the table in no particular order, whatever the search.
+    bool fetchUnordered(int limit, QList<Row> *rows) const;
+
     // Up to `limit` rows from the row with `code` on (that row first), found by its place
     // in the order rather than by counting rows before it.
     bool fetchFrom(qint64 code, int limit, QList<Row> *rows) const;

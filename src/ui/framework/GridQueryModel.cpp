@@ -119,6 +119,13 @@ struct SqlShape
     bool limited = false;     // it has its own top-level LIMIT, OFFSET, FETCH or FOR
     bool windowable = false;  // a plain query that may run once per window
     bool placeholderInOrder = false;
+    // A single SELECT without DISTINCT, grouping or set operators at its top level: its rows
+    // can be named by their first column and asked for by it.
+    bool plainSelect = false;
+    QList<std::pair<qsizetype, qsizetype>> selectItems; // the top-level select list
+    bool placeholderInSelect = false;                   // after the first item
+    qsizetype from = -1;                                // the top-level FROM
+    qsizetype whereEnd = -1;                            // just after the top-level WHERE
 };
 
 SqlShape analyse(const QString &sql)
@@ -137,10 +144,18 @@ SqlShape analyse(const QString &sql)
     bool several = false;
     while (!tokens.isEmpty() && tokens.constLast().kind == Token::Semicolon)
         tokens.removeLast();
+    static const QStringList grouping = {QStringLiteral("DISTINCT"),  QStringLiteral("GROUP"),
+                                         QStringLiteral("HAVING"),    QStringLiteral("UNION"),
+                                         QStringLiteral("INTERSECT"), QStringLiteral("EXCEPT"),
+                                         QStringLiteral("WINDOW"),    QStringLiteral("SELECT")};
     int depth = 0;
     bool writesData = false;
+    bool grouped = false;
+    qsizetype itemStart = -1; // the select item being read
     for (qsizetype k = 0; k < tokens.size(); ++k) {
         const Token &t = tokens.at(k);
+        if (k == 1 && tokens.constFirst().word == QLatin1String("SELECT"))
+            itemStart = t.start;
         switch (t.kind) {
         case Token::Open:
             ++depth;
@@ -151,14 +166,31 @@ SqlShape analyse(const QString &sql)
         case Token::Semicolon:
             several = several || depth == 0;
             break;
+        case Token::Comma:
+            if (depth == 0 && itemStart >= 0 && s.from < 0) {
+                s.selectItems.append({itemStart, tokens.at(k - 1).end});
+                itemStart = k + 1 < tokens.size() ? tokens.at(k + 1).start : -1;
+            }
+            break;
         case Token::Placeholder:
             if (s.orderBy >= 0)
                 s.placeholderInOrder = true;
+            if (s.from < 0 && !s.selectItems.isEmpty())
+                s.placeholderInSelect = true;
             break;
         case Token::Word:
             writesData = writesData || writes.contains(t.word);
             if (depth != 0)
                 break;
+            if (k > 0 && grouping.contains(t.word))
+                grouped = true;
+            if (t.word == QLatin1String("FROM") && s.from < 0) {
+                if (itemStart >= 0 && k > 0)
+                    s.selectItems.append({itemStart, tokens.at(k - 1).end});
+                s.from = t.start;
+            } else if (t.word == QLatin1String("WHERE") && s.whereEnd < 0) {
+                s.whereEnd = t.end;
+            }
             if (t.word == QLatin1String("BY") && k > 0 && tokens.at(k - 1).word == QLatin1String("ORDER")) {
                 s.orderBy = tokens.at(k - 1).start;
                 s.orderList = t.end;
@@ -174,6 +206,10 @@ SqlShape analyse(const QString &sql)
     s.body = sql.left(tokens.isEmpty() ? 0 : tokens.constLast().end);
     s.windowable = !tokens.isEmpty() && reads.contains(tokens.constFirst().word) && !writesData && !several &&
                    depth == 0;
+    s.plainSelect = s.windowable && !grouped && !s.limited &&
+                    tokens.constFirst().word == QLatin1String("SELECT") && !s.selectItems.isEmpty() &&
+                    s.from > 0 && s.orderBy > s.from && (s.whereEnd < 0 || s.whereEnd < s.orderBy) &&
+                    !s.placeholderInOrder;
     return s;
 }
 
@@ -258,6 +294,150 @@ QList<Windows> windowForms(const SqlShape &s, Engine engine)
     return forms;
 }
 
+// A select item without its alias: `expression` and the `alias` after AS (unquoted; empty
+// when there is none).
+struct SelectItem
+{
+    QString expression;
+    QString alias;
+};
+
+QString unquoted(const QString &name)
+{
+    if (name.size() >= 2 && (name.startsWith(QLatin1Char('"')) || name.startsWith(QLatin1Char('[')) ||
+                             name.startsWith(QLatin1Char('`'))))
+        return name.mid(1, name.size() - 2);
+    return name;
+}
+
+SelectItem selectItem(const QString &text)
+{
+    const QList<Token> tokens = tokenize(text);
+    if (tokens.size() >= 3 && tokens.at(tokens.size() - 2).word == QLatin1String("AS")) {
+        const Token &as = tokens.at(tokens.size() - 2);
+        const Token &name = tokens.constLast();
+        return {text.left(as.start).trimmed(), unquoted(text.mid(name.start, name.end - name.start))};
+    }
+    return {text.trimmed(), {}};
+}
+
+// The ORDER BY terms written so that they hold in a statement whose select list is only the
+// first item: a position or an alias of another item becomes that item's expression. Empty
+// when a position names no item.
+QString orderOverFirstItem(const QString &list, const QList<SelectItem> &items)
+{
+    QList<QList<Token>> terms(1);
+    int depth = 0;
+    for (const Token &t : tokenize(list)) {
+        if (t.kind == Token::Open)
+            ++depth;
+        else if (t.kind == Token::Close)
+            --depth;
+        if (t.kind == Token::Comma && depth == 0)
+            terms.append(QList<Token>());
+        else
+            terms.last().append(t);
+    }
+    static const QStringList modifiers = {QStringLiteral("ASC"), QStringLiteral("DESC"),
+                                          QStringLiteral("NULLS"), QStringLiteral("FIRST"),
+                                          QStringLiteral("LAST")};
+    QStringList out;
+    for (const QList<Token> &term : std::as_const(terms)) {
+        if (term.isEmpty())
+            return {};
+        qsizetype core = term.size();
+        while (core > 1 && modifiers.contains(term.at(core - 1).word))
+            --core;
+        const QString rest = list.mid(term.at(core - 1).end, term.constLast().end - term.at(core - 1).end);
+        QString expression =
+            list.mid(term.constFirst().start, term.at(core - 1).end - term.constFirst().start);
+        if (core == 1) {
+            bool isNumber = false;
+            const int position = expression.toInt(&isNumber);
+            if (isNumber) {
+                if (position < 1 || position > items.size())
+                    return {};
+                expression = position == 1 ? QStringLiteral("1") : items.at(position - 1).expression;
+            } else {
+                const QString name = unquoted(expression);
+                for (qsizetype i = 1; i < items.size(); ++i)
+                    if (!items.at(i).alias.isEmpty() &&
+                        items.at(i).alias.compare(name, Qt::CaseInsensitive) == 0)
+                        expression = items.at(i).expression;
+            }
+        }
+        out << expression + rest;
+    }
+    return out.join(QStringLiteral(", "));
+}
+
+// The statements that name a list's rows by its first column (the record key): `keys` reads
+// that column for every row in the list's order as one text of numbers joined by commas,
+// with the number of rows beside it; `rowsByKey` is the list without its order, narrowed to
+// the keys whose placeholders follow it (closed by a ")"). Empty for anything but a plain
+// select with an order.
+struct KeyedForms
+{
+    QString keys;
+    QString rowsByKey;
+};
+
+KeyedForms keyedForms(const SqlShape &s, Engine engine)
+{
+    if (!s.plainSelect || s.placeholderInSelect)
+        return {};
+    QList<SelectItem> items;
+    for (const auto &[start, end] : s.selectItems)
+        items.append(selectItem(s.body.mid(start, end - start)));
+    const QString key = items.constFirst().expression;
+    const QString order = orderOverFirstItem(s.body.mid(s.orderList) + QStringLiteral(", 1"), items);
+    if (key.isEmpty() || key == QLatin1String("*") || order.isEmpty())
+        return {};
+    const QString inner = QStringLiteral("SELECT ") + key + QStringLiteral(" AS msh_k ") +
+                          s.body.mid(s.from, s.orderBy - s.from) + QStringLiteral(" ORDER BY ") + order;
+    KeyedForms f;
+    // A sorted subquery feeds the aggregate in its order on both engines.
+    f.keys =
+        (engine == Engine::Psql ? QStringLiteral("SELECT string_agg(msh_k::text, ','), count(*) FROM (\n")
+                                : QStringLiteral("SELECT group_concat(msh_k, ','), count(*) FROM (\n")) +
+        inner + QStringLiteral("\n) AS msh_keys");
+    if (s.whereEnd > 0)
+        f.rowsByKey = s.body.left(s.whereEnd) + QStringLiteral(" (") +
+                      s.body.mid(s.whereEnd, s.orderBy - s.whereEnd) + QStringLiteral(") AND ");
+    else
+        f.rowsByKey = s.body.left(s.orderBy) + QStringLiteral(" WHERE ");
+    f.rowsByKey += key + QStringLiteral(" IN (");
+    return f;
+}
+
+// Whole numbers joined by commas; false when one is not a whole number.
+bool parseKeys(const QString &text, QList<qint64> *keys)
+{
+    keys->clear();
+    if (text.isEmpty())
+        return true;
+    keys->reserve(text.size() / 4);
+    const QChar *c = text.constData();
+    const QChar *end = c + text.size();
+    while (c < end) {
+        bool negative = false;
+        if (*c == QLatin1Char('-')) {
+            negative = true;
+            ++c;
+        }
+        qint64 n = 0;
+        const QChar *digits = c;
+        while (c < end && c->unicode() >= '0' && c->unicode() <= '9' && c - digits < 18)
+            n = n * 10 + (c++->unicode() - '0');
+        if (c == digits || (c < end && *c != QLatin1Char(',')))
+            return false;
+        keys->append(negative ? -n : n);
+        if (c < end)
+            ++c;
+    }
+    return true;
+}
+
 QString countStatement(const SqlShape &s)
 {
     // The order costs a sort and changes no count.
@@ -308,6 +488,73 @@ bool GridQueryModel::readWindow(const QString &pageSql, qint64 limit, qint64 off
     return true;
 }
 
+bool GridQueryModel::readKeyedWindow(qint64 first, qint64 past, Rows *rows, QSqlError *error) const
+{
+    QString sql = m_rowsByKeySql;
+    QVariantList values = m_values;
+    QHash<qint64, qsizetype> place;
+    place.reserve(past - first);
+    for (qint64 i = first; i < past; ++i) {
+        const qint64 key = m_keys.at(i);
+        sql += i == first ? QStringLiteral("?") : QStringLiteral(",?");
+        values.append(key);
+        place.insert(key, i - first);
+    }
+    sql += QLatin1Char(')');
+    QSqlQuery q(m_context.database());
+    q.setForwardOnly(true);
+    m_outcome = runStatement(m_context, q, sql, values, error);
+    if (m_outcome != StatementOutcome::Done)
+        return false;
+    // A row deleted since the keys were read stays an empty line.
+    rows->fill(QVariantList(), past - first);
+    const int columns = q.record().count();
+    qsizetype found = 0;
+    while (q.next()) {
+        const auto at = place.constFind(q.value(0).toLongLong());
+        if (at == place.cend() || !rows->at(*at).isEmpty()) {
+            // The first column does not name one row: these keys cannot stand for the list.
+            *error = QSqlError();
+            return false;
+        }
+        QVariantList r;
+        r.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            r.append(q.value(c));
+        (*rows)[*at] = std::move(r);
+        ++found;
+    }
+    if (q.lastError().isValid()) {
+        *error = q.lastError();
+        return false;
+    }
+    m_rowsRead += found;
+    return true;
+}
+
+bool GridQueryModel::readKeys(qint64 *total)
+{
+    if (m_keysSql.isEmpty())
+        return false;
+    QSqlQuery q(m_context.database());
+    QSqlError error;
+    // Not every statement can be read this way; the count below says what went wrong with it.
+    if (runStatement(m_context, q, m_keysSql, m_values, &error) != StatementOutcome::Done || !q.next()) {
+        m_keysSql.clear();
+        return false;
+    }
+    *total = q.value(1).toLongLong();
+    QList<qint64> keys;
+    if (!parseKeys(q.value(0).toString(), &keys) || keys.size() != *total) {
+        // Keys that are not whole numbers, or missing ones: the count alone is of use.
+        m_keysSql.clear();
+        return true;
+    }
+    m_keys = std::move(keys);
+    m_keyed = true;
+    return true;
+}
+
 bool GridQueryModel::setQuery(const QString &sql, const QVariantList &values, const Format &format,
                               const SqlContext &ctx)
 {
@@ -328,6 +575,11 @@ bool GridQueryModel::setQuery(const QString &sql, const QVariantList &values, co
         m_pageSql = form.forward;
         m_backwardSql = form.backward;
         m_countSql = countStatement(shape);
+        const KeyedForms keyed = keyedForms(shape, ctx.dialect().engine());
+        m_keysSql = keyed.keys;
+        m_rowsByKeySql = keyed.rowsByKey;
+        m_keys.clear();
+        m_keyed = false;
         m_headers = headers;
         m_format = format;
         m_paged = true;
@@ -353,6 +605,10 @@ bool GridQueryModel::setQuery(const QString &sql, const QVariantList &values, co
     beginResetModel();
     m_pageSql.clear();
     m_countSql.clear();
+    m_keysSql.clear();
+    m_rowsByKeySql.clear();
+    m_keys.clear();
+    m_keyed = false;
     m_headers.clear();
     for (int c = 0; c < rs.fieldCount(); ++c)
         m_headers << rs.fieldName(c);
@@ -405,14 +661,18 @@ void GridQueryModel::fetchAll()
         return;
     m_complete = true;
     BusyPointer busy;
-    QSqlQuery q(m_context.database());
-    QSqlError error;
-    m_outcome = runStatement(m_context, q, m_countSql, m_values, &error);
-    if (m_outcome != StatementOutcome::Done || !q.next()) {
-        reportLater(m_outcome != StatementOutcome::Done ? error : q.lastError());
-        return;
+    qint64 total = 0;
+    if (!readKeys(&total)) {
+        QSqlQuery q(m_context.database());
+        QSqlError error;
+        m_outcome = runStatement(m_context, q, m_countSql, m_values, &error);
+        if (m_outcome != StatementOutcome::Done || !q.next()) {
+            reportLater(m_outcome != StatementOutcome::Done ? error : q.lastError());
+            return;
+        }
+        total = q.value(0).toLongLong();
     }
-    const qint64 total = qMin<qint64>(q.value(0).toLongLong(), INT_MAX - 1);
+    total = qMin<qint64>(total, INT_MAX - 1);
     if (total > m_known) {
         beginInsertRows(QModelIndex(), m_known, int(total) - 1);
         m_known = int(total);
@@ -438,7 +698,19 @@ const QVariantList *GridQueryModel::row(int r) const
         Rows rows;
         QSqlError error;
         bool read = false;
-        if (m_complete && !m_backwardSql.isEmpty() && first >= m_known / 2) {
+        if (m_keyed && past <= m_keys.size()) {
+            read = readKeyedWindow(first, past, &rows, &error);
+            if (!read && m_outcome != StatementOutcome::Done && m_outcome != StatementOutcome::Refused) {
+                reportLater(error);
+                return nullptr;
+            }
+            if (!read) {
+                // Read as before from here on.
+                m_keyed = false;
+                rows.clear();
+            }
+        }
+        if (!read && m_complete && !m_backwardSql.isEmpty() && first >= m_known / 2) {
             // The same rows counted from the end: far fewer to skip.
             read = readWindow(m_backwardSql, past - first, m_known - past, &rows, nullptr, &error);
             if (read)
@@ -460,7 +732,7 @@ const QVariantList *GridQueryModel::row(int r) const
     }
     const qsizetype i = r % WindowRows;
     // Rows deleted since the count leave the end of the list empty.
-    return i < it->size() ? &it->at(i) : nullptr;
+    return i < it->size() && !it->at(i).isEmpty() ? &it->at(i) : nullptr;
 }
 
 void GridQueryModel::reportLater(const QSqlError &error) const

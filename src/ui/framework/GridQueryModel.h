@@ -1,13 +1,17 @@
 #pragma once
 // The rows of one query for a grid, read a window at a time as the grid shows them, so a
 // list of a million rows opens as fast as a list of ten. Each window is a statement of its
-// own (LIMIT/OFFSET on the shared connection), so no cursor or open statement outlives a
-// call and other work on the connection is never in its way; the key breaks ties in the
-// order, so that windows agree, and windows in the second half of the list are read in the
-// opposite order from the end. The total is counted by the database only once the grid
-// scrolls past the first window; windows are kept in a small cache, so memory stays flat
-// however far the user scrolls. The last column is the row number "رديف", computed here
-// rather than read.
+// own on the shared connection, so no cursor or open statement outlives a call and other work
+// on the connection is never in its way; the key (the first column) breaks ties in the order,
+// so that windows agree. The first window is the statement's first rows. Once the grid needs
+// more (it scrolls past them, Ctrl+End, the total), the keys of the whole list are read in its
+// order in one statement: the list's order materialised. That gives the total, and any window
+// is then read by its keys, so a screen in the middle of a list ordered by any column costs
+// what the first one did. Statements whose rows the first column cannot name (grouping, set
+// operators, a key that is not a whole number or not unique) are cut with LIMIT/OFFSET
+// instead, the second half read backwards from the end. Windows are kept in a small cache, so
+// memory stays flat however far the user scrolls. The last column is the row number "رديف",
+// computed here rather than read.
 
 #include "Reconnect.h"
 #include "SqlContext.h"
@@ -53,7 +57,8 @@ public:
 
     // Whether rowCount() is the query's total (otherwise: the rows known so far).
     bool isComplete() const { return m_complete; }
-    // Learns the total; rows are still read only when asked for.
+    // Learns the total (with the keys of the list in its order, where they name its rows); rows
+    // are still read only when asked for.
     void fetchAll();
     // Rows read from the database since the query was set.
     qint64 rowsRead() const { return m_rowsRead; }
@@ -74,13 +79,21 @@ private:
 
     bool readWindow(const QString &pageSql, qint64 limit, qint64 offset, Rows *rows, QStringList *headers,
                     QSqlError *error) const;
+    bool readKeyedWindow(qint64 first, qint64 past, Rows *rows, QSqlError *error) const;
+    bool readKeys(qint64 *total);
     const QVariantList *row(int row) const;
     void reportLater(const QSqlError &error) const;
 
     SqlContext m_context = SqlContext::main();
-    QString m_pageSql;             // the statement the windows are cut from
-    mutable QString m_backwardSql; // the same in the opposite order (empty: none)
-    QString m_countSql;            // counts its rows
+    QString m_pageSql;              // the statement the windows are cut from
+    mutable QString m_backwardSql;  // the same in the opposite order (empty: none)
+    QString m_countSql;             // counts its rows
+    QString m_keysSql;              // reads the keys in the list's order (empty: cannot)
+    mutable QString m_rowsByKeySql; // reads the rows of some keys (empty: cannot)
+    // The list's order materialised: the key of every row, once the list was read past its
+    // first window. Any window is then read by its keys, which costs what the first one did.
+    QList<qint64> m_keys;
+    mutable bool m_keyed = false;
     QVariantList m_values;
     QStringList m_headers;
     Format m_format;

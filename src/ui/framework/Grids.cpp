@@ -10,9 +10,31 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QTableView>
 
 namespace {
+
+// The view moves to the last row it knows of; before Ctrl+End it learns them all, so that one
+// press reaches the last row of the list.
+class EndKeyLearnsRows : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (key->matches(QKeySequence::MoveToEndOfDocument) ||
+                (key->key() == Qt::Key_End && (key->modifiers() & Qt::ControlModifier)))
+                if (GridQueryModel *model = gridModel(qobject_cast<QTableView *>(watched)))
+                    model->fetchAll();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 const QColor AlternateRow(255, 255, 241);
 
@@ -91,6 +113,7 @@ bool fillGrid(QTableView *grid, const QString &sql, const QVariantList &values, 
         grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 8);
         grid->horizontalHeader()->setHighlightSections(false);
+        grid->installEventFilter(new EndKeyLearnsRows(grid));
     }
 
     QPalette palette = grid->palette();

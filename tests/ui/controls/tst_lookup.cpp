@@ -88,6 +88,8 @@ private slots:
     void typeAhead();
     void typeAheadBeyondFirstPage_data() { engineRows(); }
     void typeAheadBeyondFirstPage();
+    void nextPageAndJump_data();
+    void nextPageAndJump();
     void pickerCommands_data();
     void pickerCommands();
     void deleteKeepsSearch_data() { engineRows(); }
@@ -496,15 +498,67 @@ void tst_lookup::typeAheadBeyondFirstPage()
                             {i, QStringLiteral("نوع %1").arg(i, 3, 10, QLatin1Char('0'))}));
     LookupPickerDialog picker(noe, QStringLiteral("نوع"));
     QVERIFY(showActive(&picker));
-    // A page is read, not the table.
-    QCOMPARE(picker.model()->rowCount(), LookupModel::PageSize);
     typeText(picker.grid(), QStringLiteral("240"));
     QCOMPARE(currentCode(picker), qint64(240));
     QCOMPARE(picker.grid()->currentIndex().row(), 239);
     QCOMPARE(picker.model()->rowCount(), 250);
-    // The rows skipped by the jump are read when they are shown.
     QCOMPARE(picker.model()->codeAt(150), qint64(151));
     QCOMPARE(picker.model()->index(199, 2).data().toString(), QStringLiteral("نوع 200"));
+}
+
+void tst_lookup::nextPageAndJump_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<int>("rows");
+    for (const QString &engine : Engines) {
+        QTest::newRow(qPrintable(engine + QStringLiteral("/held")))
+            << engine << 3 * LookupModel::PageSize + 7;
+        QTest::newRow(qPrintable(engine + QStringLiteral("/too large to hold")))
+            << engine << LookupModel::MemoryRows + 3 * LookupModel::PageSize + 7;
+    }
+}
+
+void tst_lookup::nextPageAndJump()
+{
+    // Titles whose Persian order (numbers counted as numbers) is the order of their codes,
+    // so row r shows code r + 1 whichever way the list was read.
+    USE_ENGINE();
+    QFETCH(int, rows);
+    const LookupSource noe{
+        QStringLiteral("Ds_Noe"), QStringLiteral("ID_D_Noe"), QStringLiteral("Name_D_Noe"), {}};
+    QVERIFY(execCommand(QStringLiteral("DELETE FROM Ds_Noe")));
+    const QString n = QString::number(rows);
+    QVERIFY(execCommand(
+        SqlContext::main().dialect().engine() == Engine::Psql
+            ? QStringLiteral("INSERT INTO Ds_Noe SELECT g, 'نوع ' || g FROM generate_series(1, %1) g").arg(n)
+            : QStringLiteral("WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < %1) "
+                             "INSERT INTO Ds_Noe SELECT n, 'نوع ' || n FROM g")
+                  .arg(n)));
+    ManualClock clock; // digits typed within the type-ahead window, however long a jump takes
+    LookupPickerDialog picker(noe, QStringLiteral("نوع"));
+    picker.setClock(clock);
+    QVERIFY(showActive(&picker));
+    LookupModel *model = picker.model();
+    QCOMPARE(model->holdsWholeTable(), rows <= LookupModel::MemoryRows);
+
+    // The next pages, as scrolling asks for them.
+    for (int page = 0; page < 2 && model->canFetchMore({}); ++page)
+        model->fetchMore({});
+    QVERIFY(model->rowCount() >= 2 * LookupModel::PageSize);
+    for (int r : {0, LookupModel::PageSize - 1, LookupModel::PageSize, 2 * LookupModel::PageSize - 1})
+        QCOMPARE(model->index(r, 1).data().toLongLong(), qint64(r + 1));
+    QCOMPARE(model->index(LookupModel::PageSize, 2).data().toString(),
+             QStringLiteral("نوع %1").arg(LookupModel::PageSize + 1));
+
+    // A code typed on the grid far down the list, and the rows around it.
+    const int code = rows - 5;
+    typeText(picker.grid(), QString::number(code));
+    QCOMPARE(currentCode(picker), qint64(code));
+    QCOMPARE(picker.grid()->currentIndex().row(), code - 1);
+    QCOMPARE(model->index(code - 1, 2).data().toString(), QStringLiteral("نوع %1").arg(code));
+    QCOMPARE(model->codeAt(code), qint64(code + 1));
+    QCOMPARE(model->codeAt(code - 2), qint64(code - 1));
+    QVERIFY(picker.searchBox()->text().isEmpty());
 }
 
 void tst_lookup::pickerCommands_data()

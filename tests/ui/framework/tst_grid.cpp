@@ -126,14 +126,13 @@ private slots:
         QVERIFY(model->rowsRead() <= GridQueryModel::WindowRows);
         QCOMPARE(gridCellText(&grid, 0, 1), QStringLiteral("نام 1"));
 
-        // Ctrl+End reaches the known end; the grid then learns the total and the next
-        // Ctrl+End goes to the last row, reading only the windows it shows.
+        // Ctrl+End learns the total and goes to the last row, reading only the windows it
+        // shows (the key on a real X server: tst_x11keys).
         QVERIFY(selectGridRow(&grid, 0));
         grid.setFocus();
         QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
-        QTRY_VERIFY(model->isComplete());
+        QVERIFY(model->isComplete());
         QCOMPARE(model->rowCount(), LargeRows);
-        QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(grid.currentIndex().row(), LargeRows - 1);
         QCOMPARE(gridCurrentKey(&grid).toInt(), LargeRows);
         QCOMPARE(gridCellText(&grid, LargeRows - 1, 1), QStringLiteral("نام %1").arg(LargeRows));
@@ -152,9 +151,10 @@ private slots:
         QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("order");
         for (const char *engine : {"sqlite", "psql"})
-            for (const char *order : {"2", "2 DESC, 3", "2 NULLS FIRST, 3 DESC", "(ID % 3) DESC, 2"})
+            for (const char *order : {"2", "2 DESC, 3", "2 NULLS FIRST, 3 DESC", "(ID % 3) DESC, 2",
+                                      "\"گروه\" NULLS LAST, Name COLLATE PERSIAN DESC"})
                 QTest::addRow("%s: %s", engine, order)
-                    << QString::fromLatin1(engine) << QString::fromLatin1(order);
+                    << QString::fromLatin1(engine) << QString::fromUtf8(order);
     }
     void windowsAgree()
     {

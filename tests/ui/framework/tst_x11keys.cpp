@@ -1,6 +1,10 @@
 // The keys whose meaning depends on what the X server really sends: the language switch
-// (Alt+Shift in either order) and the zero-width non-joiner (Shift+Space). Keys are pressed
+// (Alt+Shift in either order), the zero-width non-joiner (Shift+Space) and Ctrl+End on a
+// grid filled from a query. Keys are pressed
 // with xdotool on a private Xvfb, so Qt sees them exactly as on a clerk's desktop.
+#include "DataAccess.h"
+#include "GridQueryModel.h"
+#include "Grids.h"
 #include "InputLanguage.h"
 #include "RealXServer.h"
 #include "WidgetTestSupport.h"
@@ -8,6 +12,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -95,6 +100,45 @@ private slots:
         QTRY_COMPARE(InputLanguage::instance().layout(), 1);
         QVERIFY(type(QStringLiteral(" sghl")));
         QTRY_COMPARE(m_box->text(), QStringLiteral("O'Neil سلام"));
+    }
+
+    void ctrlEndReachesTheLastRow_data() { addEngineRows(); }
+    void ctrlEndReachesTheLastRow()
+    {
+        // A list longer than the rows a grid reads at first: one Ctrl+End, as X delivers it,
+        // goes to its last row.
+        QFETCH(QString, engine);
+        QString why;
+        REQUIRE(openTestDatabase(engine, &why), why);
+        const int rows = 3000;
+        QVERIFY(
+            execCommand(QStringLiteral("CREATE TABLE Keys_T (ID INTEGER PRIMARY KEY, Name VARCHAR(50))")));
+        QVERIFY(execCommand(
+            SqlContext::main().dialect().engine() == Engine::Psql
+                ? QStringLiteral("INSERT INTO Keys_T SELECT g, 'نام ' || g FROM generate_series(1, %1) g")
+                      .arg(rows)
+                : QStringLiteral(
+                      "WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < %1) "
+                      "INSERT INTO Keys_T SELECT n, 'نام ' || n FROM g")
+                      .arg(rows)));
+        QTableView grid(m_window);
+        m_window->layout()->addWidget(&grid);
+        m_window->resize(500, 400);
+        QVERIFY(fillGrid(
+            &grid, QStringLiteral("SELECT ID, Name AS \"نام\", 1 AS \"رديف\" FROM Keys_T ORDER BY Name DESC"),
+            {}, true, -1, -1, 1, true));
+        QVERIFY(gridModel(&grid)->rowCount() < rows);
+        QVERIFY(selectGridRow(&grid, 0));
+        grid.setFocus();
+        QTRY_VERIFY(grid.hasFocus());
+        QVERIFY(keys(QStringLiteral("ctrl+End")));
+        QTRY_COMPARE(grid.currentIndex().row(), rows - 1);
+        QCOMPARE(grid.model()->rowCount(), rows);
+        // In descending order of the names "نام 1" comes last; its row number is the count.
+        QCOMPARE(gridCurrentKey(&grid).toInt(), 1);
+        QCOMPARE(gridCellText(&grid, rows - 1, 1), QStringLiteral("نام 1"));
+        QCOMPARE(gridCellText(&grid, rows - 1, 2), QString::number(rows));
+        dropTestDatabase();
     }
 
     void shiftSpaceTypesTheNonJoiner()
