@@ -278,6 +278,50 @@ void measure(const QString &engine, int letters)
     printf("  archive one letter                    %8.1f ms\n", median(archive));
 }
 
+// Searches beside the two of the targets, each timed in the browser (median of 5) and in the
+// engine's shell: an OR on a common word (walked in key order), a rare word AND a sender, and
+// a common word AND NOT another word of the summaries.
+void measureOtherSearches()
+{
+    struct Case
+    {
+        const char *name;
+        BrowserSearch search;
+    };
+    const QList<Case> cases = {
+        {"common word OR sender     ",
+         {{7, QStringLiteral("درخواست")}, BrowserConnector::Or, {3, QStringLiteral("وزارت")}}},
+        {"rare word AND sender      ",
+         {{7, QStringLiteral("شماره777")}, BrowserConnector::And, {3, QStringLiteral("شركت")}}},
+        {"common AND NOT common word",
+         {{7, QStringLiteral("درخواست")}, BrowserConnector::AndNot, {7, QStringLiteral("بودجه")}}},
+    };
+    RecordBrowser browser(1, false, false);
+    browser.show();
+    QTableView *grid = browser.findChild<QTableView *>(QStringLiteral("MSH"));
+    const SqlContext ctx = SqlContext::main();
+    for (const Case &c : cases) {
+        QList<double> times;
+        for (int run = 0; run < 5; ++run) {
+            browser.findChild<QComboBox *>(QStringLiteral("Combox_0"))->setCurrentIndex(c.search.first.field);
+            browser.findChild<QLineEdit *>(QStringLiteral("TxT_0"))->setText(c.search.first.text);
+            browser.findChild<QComboBox *>(QStringLiteral("Combox_2"))
+                ->setCurrentIndex(int(c.search.connector));
+            browser.findChild<QComboBox *>(QStringLiteral("Combox_1"))
+                ->setCurrentIndex(c.search.second.field);
+            browser.findChild<QLineEdit *>(QStringLiteral("TxT_1"))->setText(c.search.second.text);
+            QElapsedTimer t;
+            t.start();
+            browser.search();
+            grid->viewport()->repaint();
+            times << ms(t);
+        }
+        const double raw = shellMs(browserListQuery(ctx, 1, false, browserCondition(ctx, 1, c.search)));
+        printf("  search, %s      %8.1f ms   (engine shell: %.1f ms; %lld rows on screen)\n", c.name,
+               median(times), raw, qint64(loadedGridRows(grid)));
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -296,8 +340,10 @@ int main(int argc, char **argv)
             continue;
         }
         printf("%s:\n", qPrintable(engine));
-        if (generateLetters(letters))
+        if (generateLetters(letters)) {
             measure(engine, letters);
+            measureOtherSearches();
+        }
         dropTestDatabase();
     }
     return 0;
