@@ -173,11 +173,16 @@ QStringList psqlCreateStatements(const SearchIndexDef &d)
 QStringList psqlFillStatements(const SearchIndexDef &d)
 {
     const QString fts = searchTableName(d.table);
-    return {
-        QStringLiteral("TRUNCATE %1").arg(fts),
-        QStringLiteral("INSERT INTO %1 (%2, %3) SELECT %2, %4 FROM %5")
-            .arg(fts, d.keyColumn, d.columns.join(QStringLiteral(", ")), foldedList(d, QString()), d.table),
-        QStringLiteral("COMMENT ON TABLE %1 IS '%2'").arg(fts, psqlFoldingMark())};
+    QStringList s;
+    // A GIN index filled row by row takes many times longer than one built over the filled
+    // table: they go, and ensurePsql builds them again afterwards.
+    for (const QString &c : d.columns)
+        s << QStringLiteral("DROP INDEX IF EXISTS %1").arg(trigramIndexName(d.table, c));
+    return s + QStringList{QStringLiteral("TRUNCATE %1").arg(fts),
+                           QStringLiteral("INSERT INTO %1 (%2, %3) SELECT %2, %4 FROM %5")
+                               .arg(fts, d.keyColumn, d.columns.join(QStringLiteral(", ")),
+                                    foldedList(d, QString()), d.table),
+                           QStringLiteral("COMMENT ON TABLE %1 IS '%2'").arg(fts, psqlFoldingMark())};
 }
 
 bool psqlSideTableCurrent(const SqlContext &ctx, const SearchIndexDef &d)
