@@ -373,6 +373,50 @@ void measurePaging(int letters)
     }
 }
 
+// Searches beside the two of the targets, each timed in the browser (median of 5) and in the
+// engine's shell: an OR on a common word (walked in key order), a rare word AND a sender, and
+// a common word AND NOT another word of the summaries.
+void measureOtherSearches()
+{
+    struct Case
+    {
+        const char *name;
+        BrowserSearch search;
+    };
+    const QList<Case> cases = {
+        {"common word OR sender     ",
+         {{7, QStringLiteral("درخواست")}, BrowserConnector::Or, {3, QStringLiteral("وزارت")}}},
+        {"rare word AND sender      ",
+         {{7, QStringLiteral("شماره777")}, BrowserConnector::And, {3, QStringLiteral("شركت")}}},
+        {"common AND NOT common word",
+         {{7, QStringLiteral("درخواست")}, BrowserConnector::AndNot, {7, QStringLiteral("بودجه")}}},
+    };
+    RecordBrowser browser(1, false, false);
+    browser.show();
+    QTableView *grid = browser.findChild<QTableView *>(QStringLiteral("MSH"));
+    const SqlContext ctx = SqlContext::main();
+    for (const Case &c : cases) {
+        QList<double> times;
+        for (int run = 0; run < 5; ++run) {
+            browser.findChild<QComboBox *>(QStringLiteral("Combox_0"))->setCurrentIndex(c.search.first.field);
+            browser.findChild<QLineEdit *>(QStringLiteral("TxT_0"))->setText(c.search.first.text);
+            browser.findChild<QComboBox *>(QStringLiteral("Combox_2"))
+                ->setCurrentIndex(int(c.search.connector));
+            browser.findChild<QComboBox *>(QStringLiteral("Combox_1"))
+                ->setCurrentIndex(c.search.second.field);
+            browser.findChild<QLineEdit *>(QStringLiteral("TxT_1"))->setText(c.search.second.text);
+            QElapsedTimer t;
+            t.start();
+            browser.search();
+            grid->viewport()->repaint();
+            times << ms(t);
+        }
+        const double raw = shellMs(browserListQuery(ctx, 1, false, browserCondition(ctx, 1, c.search)));
+        printf("  search, %s      %8.1f ms   (engine shell: %.1f ms; %lld rows on screen)\n", c.name,
+               median(times), raw, qint64(loadedGridRows(grid)));
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -392,8 +436,10 @@ int main(int argc, char **argv)
         }
         printf("%s:\n", qPrintable(engine));
         if (generateLetters(letters)) {
-            if (!qEnvironmentVariableIsSet("VELOR_BENCH_PAGING_ONLY"))
+            if (!qEnvironmentVariableIsSet("VELOR_BENCH_PAGING_ONLY")) {
                 measure(engine, letters);
+                measureOtherSearches();
+            }
             measurePaging(letters);
         }
         dropTestDatabase();

@@ -1,6 +1,6 @@
 // The record browser and the correspondent window for looking at them as a user would. Not
 // part of the product.
-//   demo_browser browser [seconds]        incoming letters with a search typed and run
+//   demo_browser browser [seconds] [psql] incoming letters with a search typed and run
 //   demo_browser correspondent [seconds]  a correspondent opened for editing
 #include "CorrespondentForm.h"
 #include "DataAccess.h"
@@ -67,7 +67,8 @@ int main(int argc, char **argv)
     const int seconds = argc > 2 ? atoi(argv[2]) : 8;
     initTestEnvironment();
     QString why;
-    if (!openTestDatabase(QStringLiteral("sqlite"), &why)) {
+    // A third argument names the engine: sqlite (the default) or psql, under scripts/test.sh's server.
+    if (!openTestDatabase(argc > 3 ? QString::fromLatin1(argv[3]) : QStringLiteral("sqlite"), &why)) {
         fprintf(stderr, "%s\n", qPrintable(why));
         return 1;
     }

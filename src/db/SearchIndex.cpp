@@ -123,10 +123,10 @@ bool psqlTableExists(const SqlContext &ctx, const QString &table)
         table.toLower());
 }
 
-// The folding a side table was filled with, kept as its comment.
+// The folding a side table was filled with, and the shape of its triggers, kept as its comment.
 QString psqlFoldingMark()
 {
-    return QStringLiteral("folding %1").arg(foldingFingerprint());
+    return QStringLiteral("folding %1, triggers 2").arg(foldingFingerprint());
 }
 
 QString psqlSyncFunction(const SearchIndexDef &d)
@@ -134,51 +134,66 @@ QString psqlSyncFunction(const SearchIndexDef &d)
     return searchTableName(d.table) + QStringLiteral("_Sync");
 }
 
-// The side table, the trigger that keeps it, and its rows. Archiving changes BGN alone, so
-// the trigger does not fire for it.
+// The side table, the triggers that keep it, and its rows. Archiving changes BGN alone, so
+// the row trigger does not fire for it. A row is written over whatever its key finds there,
+// so that no save fails on a side table that went out of step (a restore of the table alone,
+// say); TRUNCATE, which fires no row trigger, empties it too.
 QStringList psqlCreateStatements(const SearchIndexDef &d)
 {
     const QString fts = searchTableName(d.table);
+    const QString sync = psqlSyncFunction(d);
     const QString cols = d.columns.join(QStringLiteral(", "));
     QStringList typed;
     QStringList assigned;
     for (const QString &c : d.columns) {
         typed << c + QStringLiteral(" text");
-        assigned << QStringLiteral("%1 = Fold_Fa(NEW.%1)").arg(c);
+        assigned << QStringLiteral("%1 = EXCLUDED.%1").arg(c);
     }
-    const QString insertNew = QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (NEW.%2, %4);")
-                                  .arg(fts, d.keyColumn, cols, foldedList(d, QStringLiteral("NEW.")));
-    return {QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2 integer PRIMARY KEY, %3)")
-                .arg(fts, d.keyColumn, typed.join(QStringLiteral(", "))),
-            QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-                           "IF TG_OP = 'DELETE' THEN DELETE FROM %2 WHERE %3 = OLD.%3; "
-                           "ELSIF TG_OP = 'INSERT' THEN %4 "
-                           "ELSE UPDATE %2 SET %3 = NEW.%3, %5 WHERE %3 = OLD.%3; "
-                           "IF NOT FOUND THEN %4 END IF; END IF; RETURN NULL; END $$")
-                .arg(psqlSyncFunction(d), fts, d.keyColumn, insertNew, assigned.join(QStringLiteral(", "))),
-            QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2").arg(psqlSyncFunction(d), d.table),
-            QStringLiteral("CREATE TRIGGER %1 AFTER INSERT OR DELETE OR UPDATE OF %2, %3 ON %4 FOR EACH ROW "
-                           "EXECUTE FUNCTION %1()")
-                .arg(psqlSyncFunction(d), d.keyColumn, cols, d.table)};
+    return {
+        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2 integer PRIMARY KEY, %3)")
+            .arg(fts, d.keyColumn, typed.join(QStringLiteral(", "))),
+        QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                       "IF TG_OP = 'TRUNCATE' THEN DELETE FROM %2; RETURN NULL; END IF; "
+                       "IF TG_OP = 'DELETE' OR (TG_OP = 'UPDATE' AND OLD.%3 IS DISTINCT FROM NEW.%3) THEN "
+                       "DELETE FROM %2 WHERE %3 = OLD.%3; END IF; "
+                       "IF TG_OP <> 'DELETE' THEN INSERT INTO %2 (%3, %4) VALUES (NEW.%3, %5) "
+                       "ON CONFLICT (%3) DO UPDATE SET %6; END IF; RETURN NULL; END $$")
+            .arg(sync, fts, d.keyColumn, cols, foldedList(d, QStringLiteral("NEW.")),
+                 assigned.join(QStringLiteral(", "))),
+        QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2").arg(sync, d.table),
+        QStringLiteral("CREATE TRIGGER %1 AFTER INSERT OR DELETE OR UPDATE OF %2, %3 ON %4 FOR EACH ROW "
+                       "EXECUTE FUNCTION %1()")
+            .arg(sync, d.keyColumn, cols, d.table),
+        QStringLiteral("DROP TRIGGER IF EXISTS %1_Truncate ON %2").arg(sync, d.table),
+        QStringLiteral(
+            "CREATE TRIGGER %1_Truncate AFTER TRUNCATE ON %2 FOR EACH STATEMENT EXECUTE FUNCTION %1()")
+            .arg(sync, d.table)};
 }
 
 QStringList psqlFillStatements(const SearchIndexDef &d)
 {
     const QString fts = searchTableName(d.table);
-    return {
-        QStringLiteral("TRUNCATE %1").arg(fts),
-        QStringLiteral("INSERT INTO %1 (%2, %3) SELECT %2, %4 FROM %5")
-            .arg(fts, d.keyColumn, d.columns.join(QStringLiteral(", ")), foldedList(d, QString()), d.table),
-        QStringLiteral("COMMENT ON TABLE %1 IS '%2'").arg(fts, psqlFoldingMark())};
+    QStringList s;
+    // A GIN index filled row by row takes many times longer than one built over the filled
+    // table: they go, and ensurePsql builds them again afterwards.
+    for (const QString &c : d.columns)
+        s << QStringLiteral("DROP INDEX IF EXISTS %1").arg(trigramIndexName(d.table, c));
+    return s + QStringList{QStringLiteral("TRUNCATE %1").arg(fts),
+                           QStringLiteral("INSERT INTO %1 (%2, %3) SELECT %2, %4 FROM %5")
+                               .arg(fts, d.keyColumn, d.columns.join(QStringLiteral(", ")),
+                                    foldedList(d, QString()), d.table),
+                           QStringLiteral("COMMENT ON TABLE %1 IS '%2'").arg(fts, psqlFoldingMark())};
 }
 
 bool psqlSideTableCurrent(const SqlContext &ctx, const SearchIndexDef &d)
 {
     QSqlQuery q(ctx.database());
-    q.prepare(QStringLiteral("SELECT obj_description(c.oid, 'pg_class'), EXISTS (SELECT 1 FROM pg_trigger t "
-                             "WHERE t.tgrelid = m.oid AND t.tgname = ?) FROM pg_class c, pg_class m "
-                             "WHERE c.oid = to_regclass(?) AND m.oid = to_regclass(?)"));
+    q.prepare(
+        QStringLiteral("SELECT obj_description(c.oid, 'pg_class'), (SELECT count(*) FROM pg_trigger t "
+                       "WHERE t.tgrelid = m.oid AND t.tgname IN (?, ?)) = 2 FROM pg_class c, pg_class m "
+                       "WHERE c.oid = to_regclass(?) AND m.oid = to_regclass(?)"));
     q.addBindValue(psqlSyncFunction(d).toLower());
+    q.addBindValue(psqlSyncFunction(d).toLower() + QStringLiteral("_truncate"));
     q.addBindValue(searchTableName(d.table).toLower());
     q.addBindValue(d.table.toLower());
     return q.exec() && q.next() && q.value(0).toString() == psqlFoldingMark() && q.value(1).toBool();

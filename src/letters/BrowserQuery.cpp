@@ -188,7 +188,7 @@ SqlPiece keySetPiece(const SqlContext &ctx, const BrowserKindInfo &k, const Brow
                     .arg(k.keyColumn, searchTableName(k.table), f.column),
                 {foldedLikePattern(row.text)}};
     case BrowserField::Lookup: {
-        // The reference is indexed (every reference of the letters is).
+        // Every reference column has an index of its own.
         const SqlPiece titles = fieldPiece(ctx, k, row);
         return {QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(k.keyColumn, k.table, titles.sql),
                 titles.values};

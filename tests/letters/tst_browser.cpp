@@ -312,6 +312,17 @@ private slots:
             QVERIFY(q.exec(QStringLiteral("COMMENT ON TABLE FTS_D_Varede IS 'folding 1'")));
             QVERIFY(upgradeSchema());
             QCOMPARE(listedCodes(1, false, wish), (Codes{1, 6, 10}));
+            // A side table out of step with its letters fails no save: a row left behind is
+            // written over, and emptying the letters empties it.
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO FTS_D_Varede (Code_Vr, Matn) VALUES (11, 'x')")));
+            QVERIFY(addLetter(11, QStringLiteral("2"), QStringLiteral("1405/01/01"),
+                              QStringLiteral("درخواست"), 1, 1));
+            QCOMPARE(listedCodes(1, false, wish), (Codes{1, 6, 10, 11}));
+            QVERIFY(q.exec(QStringLiteral("TRUNCATE D_Varede CASCADE")));
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FTS_D_Varede")), 0);
+            QVERIFY(addLetter(1, QStringLiteral("1"), QStringLiteral("1405/01/01"), QStringLiteral("درخواست"),
+                              1, 1));
+            QCOMPARE(listedCodes(1, false, wish), Codes{1});
             // With scans ruled out the plan shows the index serving the folded pattern.
             // A planner that has not looked at the new index yet gets one more try after ANALYZE.
             QString plan;
