@@ -194,7 +194,9 @@ int main(int argc, char *argv[])
         runTool(QStringLiteral("dropdb"), conn + QStringList{QStringLiteral("--if-exists"), rawDatabase});
     };
 
+    // Each backup writes a new file, as one made by hand into a new name.
     const auto ourBackup = [&] {
+        QFile::remove(ours);
         return timed([&] {
             BackupJob job(settings());
             job.startBackup(ours);
@@ -202,6 +204,7 @@ int main(int argc, char *argv[])
         });
     };
     const auto rawBackup = [&] {
+        QFile::remove(raw);
         return timed([&] {
             return psql ? runTool(QStringLiteral("pg_dump"),
                                   conn + QStringList{QStringLiteral("-Fc"), QStringLiteral("-f"), raw,

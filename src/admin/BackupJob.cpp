@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <thread>
 #include <unistd.h>
 
 // One SQLite copy, shared between the job and its worker thread.
@@ -97,6 +98,25 @@ bool syncPath(const QString &path, QString *error)
     if (fd >= 0)
         ::close(fd);
     return ok;
+}
+
+// Puts `from` in the place of `to` with one rename: `to` is the old file or the new one, never
+// half of either. The file replaced is given back to the disk when its last descriptor closes;
+// on a disk mounted with discard that takes a while for a large file, so a thread of its own
+// closes it and nobody waits.
+bool replaceFile(const QString &from, const QString &to, QString *error)
+{
+    const int replaced = ::open(QFile::encodeName(to).constData(), O_RDONLY | O_CLOEXEC);
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+        *error =
+            QStringLiteral("Cannot move %1 to %2: %3").arg(from, to, QString::fromLocal8Bit(strerror(errno)));
+        if (replaced >= 0)
+            ::close(replaced);
+        return false;
+    }
+    if (replaced >= 0)
+        std::thread([replaced] { ::close(replaced); }).detach();
+    return true;
 }
 
 // A new file only its owner may read: the database holds the password hashes.
@@ -434,9 +454,8 @@ void BackupJob::backupDone(bool ok, const QString &detail)
     if (ok) {
         // The finished file takes its name only now: a cut-off copy never looks like a backup.
         QString error;
-        if (::rename(QFile::encodeName(m_partFile).constData(), QFile::encodeName(target).constData()) != 0)
-            return backupDone(false, QStringLiteral("Cannot rename %1 to %2: %3")
-                                         .arg(m_partFile, target, QString::fromLocal8Bit(strerror(errno))));
+        if (!replaceFile(m_partFile, target, &error))
+            return backupDone(false, error);
         // The name too must be on the disk before the file counts as written.
         if (!syncPath(QFileInfo(target).absolutePath(), &error))
             return backupDone(false, error);
@@ -569,13 +588,8 @@ bool BackupJob::swapSqliteFile(QString *detail)
     }
     QFile::remove(wal);
     QFile::remove(m_db.sqliteFile + QStringLiteral("-shm"));
-    // One rename: the database file is the old one or the restored one, never half of either.
-    if (::rename(QFile::encodeName(m_newFile).constData(), QFile::encodeName(m_db.sqliteFile).constData()) !=
-        0) {
-        *detail = QStringLiteral("Cannot move %1 into place: %2")
-                      .arg(m_newFile, QString::fromLocal8Bit(strerror(errno)));
+    if (!replaceFile(m_newFile, m_db.sqliteFile, detail))
         return false;
-    }
     // The restored file was flushed before the rename; the rename itself is flushed here. A
     // failure now changes nothing in what the program opens next.
     QString error;
