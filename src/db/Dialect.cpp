@@ -167,8 +167,11 @@ public:
             return false;
         }
         QSqlQuery q(db);
-        for (const char *pragma : {"PRAGMA foreign_keys = ON", "PRAGMA journal_mode = WAL",
-                                   "PRAGMA synchronous = NORMAL", "PRAGMA busy_timeout = 5000"}) {
+        // After a very large transaction the write-ahead log would otherwise keep its size for
+        // good, and whoever closes or replaces the database last pays to free it.
+        for (const char *pragma :
+             {"PRAGMA foreign_keys = ON", "PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL",
+              "PRAGMA busy_timeout = 5000", "PRAGMA journal_size_limit = 67108864"}) {
             if (!q.exec(QString::fromLatin1(pragma))) {
                 if (error)
                     *error = q.lastError().text();
