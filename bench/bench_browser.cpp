@@ -358,8 +358,12 @@ void measurePaging(int letters)
             }
         }
         const QString middle = QStringLiteral(" LIMIT 256 OFFSET %1").arg(total / 2);
-        const double rawFirst = shellStatementMs(sql + QStringLiteral(" LIMIT 256"));
-        const double rawMiddle = shellStatementMs(sql + middle);
+        // The sqlite3 shell knows no PERSIAN collation: there the same statement in code order.
+        QString shellSql = sql;
+        if (!isPsql())
+            shellSql.remove(QStringLiteral(" COLLATE PERSIAN"));
+        const double rawFirst = shellStatementMs(shellSql + QStringLiteral(" LIMIT 256"));
+        const double rawMiddle = shellStatementMs(shellSql + middle);
         printf("  paging, %d letters ordered by %s (medians of 3):\n", letters, name);
         printf("    first screen                        %8.1f ms   (engine shell, LIMIT 256: %.1f ms)\n",
                median(open), rawFirst);

@@ -14,6 +14,7 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QRandomGenerator>
@@ -129,15 +130,18 @@ void measureCorrespondentPicker(const QString &engine, int rows)
         grid->viewport()->repaint();
         open.add(t);
         auto *text = browser.findChild<QLineEdit *>(QStringLiteral("TxT_0"));
+        // The title column (field 1), as a clerk looking for a sender chooses it.
+        browser.findChild<QComboBox *>(QStringLiteral("Combox_0"))->setCurrentIndex(1);
         for (const QString &typed :
              {QStringLiteral("گزارش"), QStringLiteral("وزارت کتاب"), QStringLiteral("مالی 12"),
               QStringLiteral("ظظظ"), QStringLiteral("ه"), QStringLiteral("12")}) {
-            text->setFocus();
             text->setText(typed);
             QElapsedTimer s;
             s.start();
-            key(text, QStringLiteral("\r"), Qt::Key_Return);
+            browser.search(); // what Enter in the box runs
             grid->viewport()->repaint();
+            if (run == 0)
+                printf("  \"%s\": %d rows on screen\n", qPrintable(typed), loadedGridRows(grid));
             search.add(s);
         }
     }
@@ -199,21 +203,36 @@ int main(int argc, char **argv)
             }
         }
 
-        // Codes typed on the grid, each far down the list.
-        Times jumps;
-        QRandomGenerator random(12);
-        for (int i = 0; i < 10; ++i) {
-            const QString code = QString::number(1 + random.bounded(rows));
+        // The whole table read and ordered, as the picker does once its window is up.
+        Times hold;
+        for (int i = 0; i < 3; ++i) {
             LookupModel model(Mozo);
             model.refill();
             QElapsedTimer t;
             t.start();
-            const int row = model.rowOfCode(code.toLongLong());
-            jumps.add(t);
-            if (row < 0)
-                printf("code %s not found\n", qPrintable(code));
+            model.holdWholeTable();
+            hold.add(t);
         }
 
+        // Codes typed on the grid, each far down the list.
+        Times jumps;
+        QRandomGenerator random(12);
+        {
+            LookupModel model(Mozo);
+            model.refill();
+            model.holdWholeTable();
+            for (int i = 0; i < 10; ++i) {
+                const QString code = QString::number(1 + random.bounded(rows));
+                QElapsedTimer t;
+                t.start();
+                const int row = model.rowOfCode(code.toLongLong());
+                jumps.add(t);
+                if (row < 0)
+                    printf("code %s not found\n", qPrintable(code));
+            }
+        }
+
+        // Page by page, as a table too large to hold is read: the next page seeks on.
         Times scrolling;
         {
             LookupModel model(Mozo);
@@ -227,11 +246,12 @@ int main(int argc, char **argv)
         }
 
         printf("%s, %d rows:\n", qPrintable(engine), rows);
-        printf("  open the picker (first screen): %s\n", qPrintable(open.summary()));
+        printf("  open the picker (first page, then the table held): %s\n", qPrintable(open.summary()));
+        printf("  whole table read and ordered:   %s\n", qPrintable(hold.summary()));
         printf("  keystroke in the search box:    %s\n", qPrintable(typing.summary()));
         printf("  backspace in the search box:    %s\n", qPrintable(erasing.summary()));
         printf("  type-ahead to a far code:       %s\n", qPrintable(jumps.summary()));
-        printf("  next page while scrolling:      %s\n", qPrintable(scrolling.summary()));
+        printf("  next page, page by page:        %s\n", qPrintable(scrolling.summary()));
         fflush(stdout);
         measureCorrespondentPicker(engine, rows);
         dropTestDatabase();

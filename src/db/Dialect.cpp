@@ -87,6 +87,18 @@ void fnFold(sqlite3_context *ctx, int, sqlite3_value **argv)
     resultText(ctx, foldForSearch(argText(argv[0])));
 }
 
+// Persian order as bytes, for sorting a whole list: comparing these is a memcmp, where the
+// PERSIAN collation asks ICU for every pair.
+void fnPersianKey(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QByteArray key = persianSortKey(argText(argv[0]));
+    sqlite3_result_blob(ctx, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+}
+
 void fnGetAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     QString street;
@@ -155,6 +167,8 @@ public:
         rc |= sqlite3_create_function_v2(h, "Get_BGN", 1, det, nullptr, fnGetBgn, nullptr, nullptr, nullptr);
         rc |= sqlite3_create_function_v2(h, "Get_Mah", 1, det, nullptr, fnGetMah, nullptr, nullptr, nullptr);
         rc |= sqlite3_create_function_v2(h, "Fold_Fa", 1, det, nullptr, fnFold, nullptr, nullptr, nullptr);
+        rc |= sqlite3_create_function_v2(h, "Persian_Key", 1, det, nullptr, fnPersianKey, nullptr, nullptr,
+                                         nullptr);
         rc |= sqlite3_create_function_v2(h, "Get_Add", 3, SQLITE_UTF8, nullptr, fnGetAdd, nullptr, nullptr,
                                          nullptr);
         rc |=

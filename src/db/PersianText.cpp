@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QStringList>
+#include <unicode/ucol.h>
 
 QString bgnTitle(int state)
 {
@@ -129,6 +130,36 @@ QCollator persianCollator()
     // "2 نامه" before "10 نامه": numbers inside titles count as numbers.
     c.setNumericMode(true);
     return c;
+}
+
+QByteArray persianSortKey(const QString &text)
+{
+    // ICU's Persian rules with numbers counted as numbers, as persianCollator() asks of ICU.
+    static UCollator *const collator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        UCollator *c = ucol_open("fa_IR", &status);
+        if (U_SUCCESS(status))
+            ucol_setAttribute(c, UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
+        if (U_FAILURE(status) && c) {
+            ucol_close(c);
+            c = nullptr;
+        }
+        return c;
+    }();
+    if (!collator)
+        return {};
+    const auto *chars = reinterpret_cast<const UChar *>(text.utf16());
+    const int length = int(text.size());
+    QByteArray out(length * 4 + 16, Qt::Uninitialized);
+    int needed =
+        ucol_getSortKey(collator, chars, length, reinterpret_cast<uint8_t *>(out.data()), int(out.size()));
+    if (needed > out.size()) {
+        out.resize(needed);
+        needed = ucol_getSortKey(collator, chars, length, reinterpret_cast<uint8_t *>(out.data()),
+                                 int(out.size()));
+    }
+    out.truncate(needed);
+    return out;
 }
 
 QString addressText(const QString &street, const QString &address, const QString &number)

@@ -40,6 +40,9 @@ const FoldTable &foldTable();
 
 // Sorting in Persian alphabetical order.
 QCollator persianCollator();
+// The same order as bytes: comparing two keys with memcmp orders their texts as
+// persianCollator() does (empty when ICU cannot give it).
+QByteArray persianSortKey(const QString &text);
 
 // Address text from a street name, a free address and a house number.
 QString addressText(const QString &street, const QString &address, const QString &number);

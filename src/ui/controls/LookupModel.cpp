@@ -3,60 +3,7 @@
 #include "PersianText.h"
 
 #include <algorithm>
-#include <cstring>
-#include <memory>
 #include <numeric>
-#include <unicode/ucol.h>
-
-namespace {
-
-// Persian order as the program's collator gives it (ICU's Persian rules, numbers inside titles
-// counted as numbers), as byte strings: comparing two is a memcmp.
-class PersianSortKeys
-{
-public:
-    PersianSortKeys()
-    {
-        UErrorCode status = U_ZERO_ERROR;
-        m_collator = ucol_open("fa_IR", &status);
-        if (U_SUCCESS(status))
-            ucol_setAttribute(m_collator, UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
-        if (U_FAILURE(status) && m_collator) {
-            ucol_close(m_collator);
-            m_collator = nullptr;
-        }
-    }
-    ~PersianSortKeys()
-    {
-        if (m_collator)
-            ucol_close(m_collator);
-    }
-    PersianSortKeys(const PersianSortKeys &) = delete;
-    PersianSortKeys &operator=(const PersianSortKeys &) = delete;
-
-    bool isValid() const { return m_collator != nullptr; }
-
-    QByteArray key(const QString &text) const
-    {
-        const auto *chars = reinterpret_cast<const UChar *>(text.utf16());
-        const int length = int(text.size());
-        QByteArray out(length * 4 + 16, Qt::Uninitialized);
-        int needed = ucol_getSortKey(m_collator, chars, length, reinterpret_cast<uint8_t *>(out.data()),
-                                     int(out.size()));
-        if (needed > out.size()) {
-            out.resize(needed);
-            needed = ucol_getSortKey(m_collator, chars, length, reinterpret_cast<uint8_t *>(out.data()),
-                                     int(out.size()));
-        }
-        out.truncate(needed);
-        return out;
-    }
-
-private:
-    UCollator *m_collator = nullptr;
-};
-
-} // namespace
 
 LookupModel::LookupModel(const LookupSource &source, QObject *parent)
     : LookupModel(source, SqlContext::main(), parent)
@@ -81,12 +28,11 @@ bool LookupModel::readAll(QList<Entry> *all, QHash<qint64, int> *indexOfCode, bo
     // the code breaking ties. Sort keys make each comparison a plain byte comparison.
     QList<int> order(rows.size());
     std::iota(order.begin(), order.end(), 0);
-    static const PersianSortKeys sortKeys;
-    if (sortKeys.isValid()) {
+    if (!persianSortKey(QStringLiteral("ا")).isEmpty()) {
         QList<QByteArray> keys;
         keys.reserve(rows.size());
         for (const LookupQuery::Row &r : std::as_const(rows))
-            keys.append(sortKeys.key(r.title));
+            keys.append(persianSortKey(r.title));
         std::sort(order.begin(), order.end(), [&](int a, int b) {
             const int c = keys.at(a).compare(keys.at(b));
             return c != 0 ? c < 0 : rows.at(a).code < rows.at(b).code;

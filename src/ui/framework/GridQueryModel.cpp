@@ -324,7 +324,7 @@ SelectItem selectItem(const QString &text)
 // The ORDER BY terms written so that they hold in a statement whose select list is only the
 // first item: a position or an alias of another item becomes that item's expression. Empty
 // when a position names no item.
-QString orderOverFirstItem(const QString &list, const QList<SelectItem> &items)
+QString orderOverFirstItem(const QString &list, const QList<SelectItem> &items, Engine engine)
 {
     QList<QList<Token>> terms(1);
     int depth = 0;
@@ -351,7 +351,14 @@ QString orderOverFirstItem(const QString &list, const QList<SelectItem> &items)
         const QString rest = list.mid(term.at(core - 1).end, term.constLast().end - term.at(core - 1).end);
         QString expression =
             list.mid(term.constFirst().start, term.at(core - 1).end - term.constFirst().start);
-        if (core == 1) {
+        if (engine == Engine::Sqlite && core >= 3 && term.at(core - 2).word == QLatin1String("COLLATE") &&
+            term.at(core - 1).word == QLatin1String("PERSIAN")) {
+            // The whole list is sorted here: by each text's sort key, compared as bytes, rather
+            // than by asking the collation for every pair. The order is the same.
+            expression = QStringLiteral("Persian_Key(") +
+                         list.mid(term.constFirst().start, term.at(core - 3).end - term.constFirst().start) +
+                         QLatin1Char(')');
+        } else if (core == 1) {
             bool isNumber = false;
             const int position = expression.toInt(&isNumber);
             if (isNumber) {
@@ -390,7 +397,7 @@ KeyedForms keyedForms(const SqlShape &s, Engine engine)
     for (const auto &[start, end] : s.selectItems)
         items.append(selectItem(s.body.mid(start, end - start)));
     const QString key = items.constFirst().expression;
-    const QString order = orderOverFirstItem(s.body.mid(s.orderList) + QStringLiteral(", 1"), items);
+    const QString order = orderOverFirstItem(s.body.mid(s.orderList) + QStringLiteral(", 1"), items, engine);
     if (key.isEmpty() || key == QLatin1String("*") || order.isEmpty())
         return {};
     const QString inner = QStringLiteral("SELECT ") + key + QStringLiteral(" AS msh_k ") +
