@@ -8,6 +8,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTimer>
@@ -385,7 +386,8 @@ QString orderOverFirstItem(const QString &list, const QList<SelectItem> &items, 
 // select with an order.
 struct KeyedForms
 {
-    QString keys;
+    QString keys;       // every key of the list, in its order, joined, and their count
+    QString windowKeys; // the keys alone in the list's order, to be cut with LIMIT/OFFSET
     QString rowsByKey;
 };
 
@@ -403,6 +405,7 @@ KeyedForms keyedForms(const SqlShape &s, Engine engine)
     const QString inner = QStringLiteral("SELECT ") + key + QStringLiteral(" AS msh_k ") +
                           s.body.mid(s.from, s.orderBy - s.from) + QStringLiteral(" ORDER BY ") + order;
     KeyedForms f;
+    f.windowKeys = inner;
     // A sorted subquery feeds the aggregate in its order on both engines.
     f.keys =
         (engine == Engine::Psql ? QStringLiteral("SELECT string_agg(msh_k::text, ','), count(*) FROM (\n")
@@ -495,17 +498,40 @@ bool GridQueryModel::readWindow(const QString &pageSql, qint64 limit, qint64 off
     return true;
 }
 
-bool GridQueryModel::readKeyedWindow(qint64 first, qint64 past, Rows *rows, QSqlError *error) const
+bool GridQueryModel::readWindowKeys(qint64 first, qint64 count, QList<qint64> *keys, QSqlError *error) const
+{
+    QSqlQuery q(m_context.database());
+    q.setForwardOnly(true);
+    const QString sql = m_windowKeysSql + QStringLiteral("\nLIMIT ") + QString::number(count) +
+                        QStringLiteral(" OFFSET ") + QString::number(first);
+    m_outcome = runStatement(m_context, q, sql, m_values, error);
+    if (m_outcome != StatementOutcome::Done)
+        return false;
+    while (q.next()) {
+        bool whole = false;
+        keys->append(q.value(0).toLongLong(&whole));
+        if (!whole) {
+            *error = QSqlError();
+            return false;
+        }
+    }
+    if (q.lastError().isValid()) {
+        *error = q.lastError();
+        return false;
+    }
+    return true;
+}
+
+bool GridQueryModel::readRowsByKeys(const QList<qint64> &keys, Rows *rows, QSqlError *error) const
 {
     QString sql = m_rowsByKeySql;
     QVariantList values = m_values;
     QHash<qint64, qsizetype> place;
-    place.reserve(past - first);
-    for (qint64 i = first; i < past; ++i) {
-        const qint64 key = m_keys.at(i);
-        sql += i == first ? QStringLiteral("?") : QStringLiteral(",?");
-        values.append(key);
-        place.insert(key, i - first);
+    place.reserve(keys.size());
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        sql += i == 0 ? QStringLiteral("?") : QStringLiteral(",?");
+        values.append(keys.at(i));
+        place.insert(keys.at(i), i);
     }
     sql += QLatin1Char(')');
     QSqlQuery q(m_context.database());
@@ -514,7 +540,7 @@ bool GridQueryModel::readKeyedWindow(qint64 first, qint64 past, Rows *rows, QSql
     if (m_outcome != StatementOutcome::Done)
         return false;
     // A row deleted since the keys were read stays an empty line.
-    rows->fill(QVariantList(), past - first);
+    rows->fill(QVariantList(), keys.size());
     const int columns = q.record().count();
     qsizetype found = 0;
     while (q.next()) {
@@ -539,7 +565,7 @@ bool GridQueryModel::readKeyedWindow(qint64 first, qint64 past, Rows *rows, QSql
     return true;
 }
 
-bool GridQueryModel::readKeys(qint64 *total)
+bool GridQueryModel::readKeys(qint64 *total) const
 {
     if (m_keysSql.isEmpty())
         return false;
@@ -584,7 +610,9 @@ bool GridQueryModel::setQuery(const QString &sql, const QVariantList &values, co
         m_countSql = countStatement(shape);
         const KeyedForms keyed = keyedForms(shape, ctx.dialect().engine());
         m_keysSql = keyed.keys;
+        m_windowKeysSql = keyed.windowKeys;
         m_rowsByKeySql = keyed.rowsByKey;
+        m_readKeysNext = false;
         m_keys.clear();
         m_keyed = false;
         m_headers = headers;
@@ -613,6 +641,7 @@ bool GridQueryModel::setQuery(const QString &sql, const QVariantList &values, co
     m_pageSql.clear();
     m_countSql.clear();
     m_keysSql.clear();
+    m_windowKeysSql.clear();
     m_rowsByKeySql.clear();
     m_keys.clear();
     m_keyed = false;
@@ -668,15 +697,20 @@ void GridQueryModel::fetchAll()
         return;
     m_complete = true;
     BusyPointer busy;
+    // The count alone: the last screen is then read from the end, and the keys of the whole
+    // list only once a screen far from both ends is wanted.
     qint64 total = 0;
-    if (!readKeys(&total)) {
-        QSqlQuery q(m_context.database());
-        QSqlError error;
-        m_outcome = runStatement(m_context, q, m_countSql, m_values, &error);
-        if (m_outcome != StatementOutcome::Done || !q.next()) {
+    QSqlQuery q(m_context.database());
+    QSqlError error;
+    m_outcome = runStatement(m_context, q, m_countSql, m_values, &error);
+    if (m_outcome != StatementOutcome::Done || !q.next()) {
+        if (m_outcome == StatementOutcome::Done && readKeys(&total)) {
+            // A count the database would not run; the keys give it.
+        } else {
             reportLater(m_outcome != StatementOutcome::Done ? error : q.lastError());
             return;
         }
+    } else {
         total = q.value(0).toLongLong();
     }
     total = qMin<qint64>(total, INT_MAX - 1);
@@ -705,8 +739,14 @@ const QVariantList *GridQueryModel::row(int r) const
         Rows rows;
         QSqlError error;
         bool read = false;
+        if (!m_keyed && m_readKeysNext && !m_keysSql.isEmpty()) {
+            // The list's order costs a sort of its own: pay it once for every later screen.
+            m_readKeysNext = false;
+            qint64 total = 0;
+            readKeys(&total);
+        }
         if (m_keyed && past <= m_keys.size()) {
-            read = readKeyedWindow(first, past, &rows, &error);
+            read = readRowsByKeys(m_keys.mid(first, past - first), &rows, &error);
             if (!read && m_outcome != StatementOutcome::Done && m_outcome != StatementOutcome::Refused) {
                 reportLater(error);
                 return nullptr;
@@ -714,6 +754,23 @@ const QVariantList *GridQueryModel::row(int r) const
             if (!read) {
                 // Read as before from here on.
                 m_keyed = false;
+                rows.clear();
+            }
+        }
+        QElapsedTimer clock;
+        clock.start();
+        const bool nearAnEnd = first < NearEndRows || m_known - past < NearEndRows;
+        if (!read && m_complete && !nearAnEnd && !m_windowKeysSql.isEmpty()) {
+            // Far from both ends: the window's keys alone, which an index can give without
+            // reading the rows it skips, then its rows by their keys.
+            QList<qint64> keys;
+            read = readWindowKeys(first, past - first, &keys, &error) && readRowsByKeys(keys, &rows, &error);
+            if (!read && m_outcome != StatementOutcome::Done && m_outcome != StatementOutcome::Refused) {
+                reportLater(error);
+                return nullptr;
+            }
+            if (!read) {
+                m_windowKeysSql.clear();
                 rows.clear();
             }
         }
@@ -729,6 +786,8 @@ const QVariantList *GridQueryModel::row(int r) const
             reportLater(error);
             return nullptr;
         }
+        if (!m_keyed && clock.elapsed() > slowWindowMs)
+            m_readKeysNext = true;
         while (m_windows.size() >= CachedWindows)
             m_windows.remove(m_recent.takeFirst());
         it = m_windows.insert(w, std::move(rows));
