@@ -386,8 +386,10 @@ QString orderOverFirstItem(const QString &list, const QList<SelectItem> &items, 
 // select with an order.
 struct KeyedForms
 {
-    QString keys;       // every key of the list, in its order, joined, and their count
-    QString windowKeys; // the keys alone in the list's order, to be cut with LIMIT/OFFSET
+    QString keys;               // every key of the list, in its order, joined, and their count
+    QString windowKeys;         // the keys alone in the list's order, to be cut with LIMIT/OFFSET
+    QString windowKeysBackward; // the same in the opposite order (empty: none)
+    QString count;              // counts the keys alone, so the joins that only name things can go
     QString rowsByKey;
 };
 
@@ -402,10 +404,16 @@ KeyedForms keyedForms(const SqlShape &s, Engine engine)
     const QString order = orderOverFirstItem(s.body.mid(s.orderList) + QStringLiteral(", 1"), items, engine);
     if (key.isEmpty() || key == QLatin1String("*") || order.isEmpty())
         return {};
-    const QString inner = QStringLiteral("SELECT ") + key + QStringLiteral(" AS msh_k ") +
-                          s.body.mid(s.from, s.orderBy - s.from) + QStringLiteral(" ORDER BY ") + order;
+    const QString keysFrom = QStringLiteral("SELECT ") + key + QStringLiteral(" AS msh_k ") +
+                             s.body.mid(s.from, s.orderBy - s.from);
+    const QString inner = keysFrom + QStringLiteral(" ORDER BY ") + order;
     KeyedForms f;
     f.windowKeys = inner;
+    const QString backward = reversedOrder(order);
+    if (!backward.isEmpty())
+        f.windowKeysBackward = keysFrom + QStringLiteral(" ORDER BY ") + backward;
+    if (!s.placeholderInOrder)
+        f.count = QStringLiteral("SELECT count(*) FROM (\n") + keysFrom + QStringLiteral("\n) AS msh_count");
     // A sorted subquery feeds the aggregate in its order on both engines.
     f.keys =
         (engine == Engine::Psql ? QStringLiteral("SELECT string_agg(msh_k::text, ','), count(*) FROM (\n")
@@ -502,8 +510,11 @@ bool GridQueryModel::readWindowKeys(qint64 first, qint64 count, QList<qint64> *k
 {
     QSqlQuery q(m_context.database());
     q.setForwardOnly(true);
-    const QString sql = m_windowKeysSql + QStringLiteral("\nLIMIT ") + QString::number(count) +
-                        QStringLiteral(" OFFSET ") + QString::number(first);
+    // From whichever end is nearer: the keys skipped cost even when an index gives them.
+    const bool fromEnd = !m_windowKeysBackwardSql.isEmpty() && first >= m_known / 2;
+    const QString sql = (fromEnd ? m_windowKeysBackwardSql : m_windowKeysSql) + QStringLiteral("\nLIMIT ") +
+                        QString::number(count) + QStringLiteral(" OFFSET ") +
+                        QString::number(fromEnd ? m_known - first - count : first);
     m_outcome = runStatement(m_context, q, sql, m_values, error);
     if (m_outcome != StatementOutcome::Done)
         return false;
@@ -519,6 +530,8 @@ bool GridQueryModel::readWindowKeys(qint64 first, qint64 count, QList<qint64> *k
         *error = q.lastError();
         return false;
     }
+    if (fromEnd)
+        std::reverse(keys->begin(), keys->end());
     return true;
 }
 
@@ -611,6 +624,8 @@ bool GridQueryModel::setQuery(const QString &sql, const QVariantList &values, co
         const KeyedForms keyed = keyedForms(shape, ctx.dialect().engine());
         m_keysSql = keyed.keys;
         m_windowKeysSql = keyed.windowKeys;
+        m_windowKeysBackwardSql = keyed.windowKeysBackward;
+        m_keysCountSql = keyed.count;
         m_rowsByKeySql = keyed.rowsByKey;
         m_readKeysNext = false;
         m_keys.clear();
@@ -640,8 +655,10 @@ bool GridQueryModel::setQuery(const QString &sql, const QVariantList &values, co
     beginResetModel();
     m_pageSql.clear();
     m_countSql.clear();
+    m_keysCountSql.clear();
     m_keysSql.clear();
     m_windowKeysSql.clear();
+    m_windowKeysBackwardSql.clear();
     m_rowsByKeySql.clear();
     m_keys.clear();
     m_keyed = false;
@@ -702,17 +719,25 @@ void GridQueryModel::fetchAll()
     qint64 total = 0;
     QSqlQuery q(m_context.database());
     QSqlError error;
-    m_outcome = runStatement(m_context, q, m_countSql, m_values, &error);
-    if (m_outcome != StatementOutcome::Done || !q.next()) {
-        if (m_outcome == StatementOutcome::Done && readKeys(&total)) {
-            // A count the database would not run; the keys give it.
-        } else {
+    if (!m_keysCountSql.isEmpty()) {
+        // The keys alone: joins that only fetch names need not run. A statement this cannot
+        // be made of is counted whole below.
+        m_outcome = runStatement(m_context, q, m_keysCountSql, m_values, &error);
+        if (m_outcome != StatementOutcome::Done && m_outcome != StatementOutcome::Refused) {
+            reportLater(error);
+            return;
+        }
+        if (m_outcome != StatementOutcome::Done || !q.next())
+            m_keysCountSql.clear();
+    }
+    if (m_keysCountSql.isEmpty()) {
+        m_outcome = runStatement(m_context, q, m_countSql, m_values, &error);
+        if (m_outcome != StatementOutcome::Done || !q.next()) {
             reportLater(m_outcome != StatementOutcome::Done ? error : q.lastError());
             return;
         }
-    } else {
-        total = q.value(0).toLongLong();
     }
+    total = q.value(0).toLongLong();
     total = qMin<qint64>(total, INT_MAX - 1);
     if (total > m_known) {
         beginInsertRows(QModelIndex(), m_known, int(total) - 1);
@@ -771,6 +796,8 @@ const QVariantList *GridQueryModel::row(int r) const
             }
             if (!read) {
                 m_windowKeysSql.clear();
+                m_windowKeysBackwardSql.clear();
+                m_windowKeysBackwardSql.clear();
                 rows.clear();
             }
         }

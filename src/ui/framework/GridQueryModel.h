@@ -93,12 +93,14 @@ private:
     void reportLater(const QSqlError &error) const;
 
     SqlContext m_context = SqlContext::main();
-    QString m_pageSql;               // the statement the windows are cut from
-    mutable QString m_backwardSql;   // the same in the opposite order (empty: none)
-    QString m_countSql;              // counts its rows
-    mutable QString m_keysSql;       // reads the keys in the list's order (empty: cannot)
-    mutable QString m_windowKeysSql; // the keys alone in that order, cut into windows (empty: cannot)
-    mutable QString m_rowsByKeySql;  // reads the rows of some keys (empty: cannot)
+    QString m_pageSql;                       // the statement the windows are cut from
+    mutable QString m_backwardSql;           // the same in the opposite order (empty: none)
+    QString m_countSql;                      // counts its rows
+    QString m_keysCountSql;                  // counts its keys alone (empty: cannot)
+    mutable QString m_keysSql;               // reads the keys in the list's order (empty: cannot)
+    mutable QString m_windowKeysSql;         // the keys alone in that order, cut into windows (empty: cannot)
+    mutable QString m_windowKeysBackwardSql; // the same in the opposite order (empty: none)
+    mutable QString m_rowsByKeySql;          // reads the rows of some keys (empty: cannot)
     // The list's order materialised: the key of every row, once the list was read past its
     // first window. Any window is then read by its keys, which costs what the first one did.
     mutable QList<qint64> m_keys;
