@@ -8,6 +8,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTimer>
@@ -385,7 +386,10 @@ QString orderOverFirstItem(const QString &list, const QList<SelectItem> &items, 
 // select with an order.
 struct KeyedForms
 {
-    QString keys;
+    QString keys;               // every key of the list, in its order, joined, and their count
+    QString windowKeys;         // the keys alone in the list's order, to be cut with LIMIT/OFFSET
+    QString windowKeysBackward; // the same in the opposite order (empty: none)
+    QString count;              // counts the keys alone, so the joins that only name things can go
     QString rowsByKey;
 };
 
@@ -400,9 +404,16 @@ KeyedForms keyedForms(const SqlShape &s, Engine engine)
     const QString order = orderOverFirstItem(s.body.mid(s.orderList) + QStringLiteral(", 1"), items, engine);
     if (key.isEmpty() || key == QLatin1String("*") || order.isEmpty())
         return {};
-    const QString inner = QStringLiteral("SELECT ") + key + QStringLiteral(" AS msh_k ") +
-                          s.body.mid(s.from, s.orderBy - s.from) + QStringLiteral(" ORDER BY ") + order;
+    const QString keysFrom = QStringLiteral("SELECT ") + key + QStringLiteral(" AS msh_k ") +
+                             s.body.mid(s.from, s.orderBy - s.from);
+    const QString inner = keysFrom + QStringLiteral(" ORDER BY ") + order;
     KeyedForms f;
+    f.windowKeys = inner;
+    const QString backward = reversedOrder(order);
+    if (!backward.isEmpty())
+        f.windowKeysBackward = keysFrom + QStringLiteral(" ORDER BY ") + backward;
+    if (!s.placeholderInOrder)
+        f.count = QStringLiteral("SELECT count(*) FROM (\n") + keysFrom + QStringLiteral("\n) AS msh_count");
     // A sorted subquery feeds the aggregate in its order on both engines.
     f.keys =
         (engine == Engine::Psql ? QStringLiteral("SELECT string_agg(msh_k::text, ','), count(*) FROM (\n")
@@ -495,17 +506,45 @@ bool GridQueryModel::readWindow(const QString &pageSql, qint64 limit, qint64 off
     return true;
 }
 
-bool GridQueryModel::readKeyedWindow(qint64 first, qint64 past, Rows *rows, QSqlError *error) const
+bool GridQueryModel::readWindowKeys(qint64 first, qint64 count, QList<qint64> *keys, QSqlError *error) const
+{
+    QSqlQuery q(m_context.database());
+    q.setForwardOnly(true);
+    // From whichever end is nearer: the keys skipped cost even when an index gives them.
+    const bool fromEnd = !m_windowKeysBackwardSql.isEmpty() && first >= m_known / 2;
+    const QString sql = (fromEnd ? m_windowKeysBackwardSql : m_windowKeysSql) + QStringLiteral("\nLIMIT ") +
+                        QString::number(count) + QStringLiteral(" OFFSET ") +
+                        QString::number(fromEnd ? m_known - first - count : first);
+    m_outcome = runStatement(m_context, q, sql, m_values, error);
+    if (m_outcome != StatementOutcome::Done)
+        return false;
+    while (q.next()) {
+        bool whole = false;
+        keys->append(q.value(0).toLongLong(&whole));
+        if (!whole) {
+            *error = QSqlError();
+            return false;
+        }
+    }
+    if (q.lastError().isValid()) {
+        *error = q.lastError();
+        return false;
+    }
+    if (fromEnd)
+        std::reverse(keys->begin(), keys->end());
+    return true;
+}
+
+bool GridQueryModel::readRowsByKeys(const QList<qint64> &keys, Rows *rows, QSqlError *error) const
 {
     QString sql = m_rowsByKeySql;
     QVariantList values = m_values;
     QHash<qint64, qsizetype> place;
-    place.reserve(past - first);
-    for (qint64 i = first; i < past; ++i) {
-        const qint64 key = m_keys.at(i);
-        sql += i == first ? QStringLiteral("?") : QStringLiteral(",?");
-        values.append(key);
-        place.insert(key, i - first);
+    place.reserve(keys.size());
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        sql += i == 0 ? QStringLiteral("?") : QStringLiteral(",?");
+        values.append(keys.at(i));
+        place.insert(keys.at(i), i);
     }
     sql += QLatin1Char(')');
     QSqlQuery q(m_context.database());
@@ -514,7 +553,7 @@ bool GridQueryModel::readKeyedWindow(qint64 first, qint64 past, Rows *rows, QSql
     if (m_outcome != StatementOutcome::Done)
         return false;
     // A row deleted since the keys were read stays an empty line.
-    rows->fill(QVariantList(), past - first);
+    rows->fill(QVariantList(), keys.size());
     const int columns = q.record().count();
     qsizetype found = 0;
     while (q.next()) {
@@ -539,7 +578,7 @@ bool GridQueryModel::readKeyedWindow(qint64 first, qint64 past, Rows *rows, QSql
     return true;
 }
 
-bool GridQueryModel::readKeys(qint64 *total)
+bool GridQueryModel::readKeys(qint64 *total) const
 {
     if (m_keysSql.isEmpty())
         return false;
@@ -584,7 +623,11 @@ bool GridQueryModel::setQuery(const QString &sql, const QVariantList &values, co
         m_countSql = countStatement(shape);
         const KeyedForms keyed = keyedForms(shape, ctx.dialect().engine());
         m_keysSql = keyed.keys;
+        m_windowKeysSql = keyed.windowKeys;
+        m_windowKeysBackwardSql = keyed.windowKeysBackward;
+        m_keysCountSql = keyed.count;
         m_rowsByKeySql = keyed.rowsByKey;
+        m_readKeysNext = false;
         m_keys.clear();
         m_keyed = false;
         m_headers = headers;
@@ -612,7 +655,10 @@ bool GridQueryModel::setQuery(const QString &sql, const QVariantList &values, co
     beginResetModel();
     m_pageSql.clear();
     m_countSql.clear();
+    m_keysCountSql.clear();
     m_keysSql.clear();
+    m_windowKeysSql.clear();
+    m_windowKeysBackwardSql.clear();
     m_rowsByKeySql.clear();
     m_keys.clear();
     m_keyed = false;
@@ -668,17 +714,30 @@ void GridQueryModel::fetchAll()
         return;
     m_complete = true;
     BusyPointer busy;
+    // The count alone: the last screen is then read from the end, and the keys of the whole
+    // list only once a screen far from both ends is wanted.
     qint64 total = 0;
-    if (!readKeys(&total)) {
-        QSqlQuery q(m_context.database());
-        QSqlError error;
+    QSqlQuery q(m_context.database());
+    QSqlError error;
+    if (!m_keysCountSql.isEmpty()) {
+        // The keys alone: joins that only fetch names need not run. A statement this cannot
+        // be made of is counted whole below.
+        m_outcome = runStatement(m_context, q, m_keysCountSql, m_values, &error);
+        if (m_outcome != StatementOutcome::Done && m_outcome != StatementOutcome::Refused) {
+            reportLater(error);
+            return;
+        }
+        if (m_outcome != StatementOutcome::Done || !q.next())
+            m_keysCountSql.clear();
+    }
+    if (m_keysCountSql.isEmpty()) {
         m_outcome = runStatement(m_context, q, m_countSql, m_values, &error);
         if (m_outcome != StatementOutcome::Done || !q.next()) {
             reportLater(m_outcome != StatementOutcome::Done ? error : q.lastError());
             return;
         }
-        total = q.value(0).toLongLong();
     }
+    total = q.value(0).toLongLong();
     total = qMin<qint64>(total, INT_MAX - 1);
     if (total > m_known) {
         beginInsertRows(QModelIndex(), m_known, int(total) - 1);
@@ -705,8 +764,14 @@ const QVariantList *GridQueryModel::row(int r) const
         Rows rows;
         QSqlError error;
         bool read = false;
+        if (!m_keyed && m_readKeysNext && !m_keysSql.isEmpty()) {
+            // The list's order costs a sort of its own: pay it once for every later screen.
+            m_readKeysNext = false;
+            qint64 total = 0;
+            readKeys(&total);
+        }
         if (m_keyed && past <= m_keys.size()) {
-            read = readKeyedWindow(first, past, &rows, &error);
+            read = readRowsByKeys(m_keys.mid(first, past - first), &rows, &error);
             if (!read && m_outcome != StatementOutcome::Done && m_outcome != StatementOutcome::Refused) {
                 reportLater(error);
                 return nullptr;
@@ -714,6 +779,25 @@ const QVariantList *GridQueryModel::row(int r) const
             if (!read) {
                 // Read as before from here on.
                 m_keyed = false;
+                rows.clear();
+            }
+        }
+        QElapsedTimer clock;
+        clock.start();
+        const bool nearAnEnd = first < NearEndRows || m_known - past < NearEndRows;
+        if (!read && m_complete && !nearAnEnd && !m_windowKeysSql.isEmpty()) {
+            // Far from both ends: the window's keys alone, which an index can give without
+            // reading the rows it skips, then its rows by their keys.
+            QList<qint64> keys;
+            read = readWindowKeys(first, past - first, &keys, &error) && readRowsByKeys(keys, &rows, &error);
+            if (!read && m_outcome != StatementOutcome::Done && m_outcome != StatementOutcome::Refused) {
+                reportLater(error);
+                return nullptr;
+            }
+            if (!read) {
+                m_windowKeysSql.clear();
+                m_windowKeysBackwardSql.clear();
+                m_windowKeysBackwardSql.clear();
                 rows.clear();
             }
         }
@@ -729,6 +813,8 @@ const QVariantList *GridQueryModel::row(int r) const
             reportLater(error);
             return nullptr;
         }
+        if (!m_keyed && clock.elapsed() > slowWindowMs)
+            m_readKeysNext = true;
         while (m_windows.size() >= CachedWindows)
             m_windows.remove(m_recent.takeFirst());
         it = m_windows.insert(w, std::move(rows));

@@ -4,14 +4,16 @@
 // own on the shared connection, so no cursor or open statement outlives a call and other work
 // on the connection is never in its way; the key (the first column) breaks ties in the order,
 // so that windows agree. The first window is the statement's first rows. Once the grid needs
-// more (it scrolls past them, Ctrl+End, the total), the keys of the whole list are read in its
-// order in one statement: the list's order materialised. That gives the total, and any window
-// is then read by its keys, so a screen in the middle of a list ordered by any column costs
-// what the first one did. Statements whose rows the first column cannot name (grouping, set
-// operators, a key that is not a whole number or not unique) are cut with LIMIT/OFFSET
-// instead, the second half read backwards from the end. Windows are kept in a small cache, so
-// memory stays flat however far the user scrolls. The last column is the row number "رديف",
-// computed here rather than read.
+// more (it scrolls past them, Ctrl+End), the rows are counted, and windows near either end are
+// read directly (the last ones from the end, in the opposite order). A window far from both
+// ends is read by its keys: the keys alone are cut from the list (an index gives them without
+// reading the rows skipped), then their rows. When a window costs a sort of its own (an order
+// no index serves), the keys of the whole list are read once in its order, and any window is
+// then read by its keys, so a screen anywhere costs what the first one did. Statements whose
+// rows the first column cannot name (grouping, set operators, a key that is not a whole number
+// or not unique) are cut with LIMIT/OFFSET instead, the second half read backwards from the
+// end. Windows are kept in a small cache, so memory stays flat however far the user scrolls.
+// The last column is the row number "رديف", computed here rather than read.
 
 #include "Reconnect.h"
 #include "SqlContext.h"
@@ -73,27 +75,39 @@ public:
 
     static constexpr int WindowRows = 256;
     static constexpr int CachedWindows = 48;
+    // Windows this close to either end are read directly (from the start, or from the end).
+    static constexpr int NearEndRows = 4 * WindowRows;
+    // A window read without the list's keys that takes longer than this makes the next one
+    // read them all first (tests set 0 to follow that path on a small table).
+    static inline int slowWindowMs = 150;
 
 private:
     using Rows = QList<QVariantList>;
 
     bool readWindow(const QString &pageSql, qint64 limit, qint64 offset, Rows *rows, QStringList *headers,
                     QSqlError *error) const;
-    bool readKeyedWindow(qint64 first, qint64 past, Rows *rows, QSqlError *error) const;
-    bool readKeys(qint64 *total);
+    bool readWindowKeys(qint64 first, qint64 count, QList<qint64> *keys, QSqlError *error) const;
+    bool readRowsByKeys(const QList<qint64> &keys, Rows *rows, QSqlError *error) const;
+    bool readKeys(qint64 *total) const;
     const QVariantList *row(int row) const;
     void reportLater(const QSqlError &error) const;
 
     SqlContext m_context = SqlContext::main();
-    QString m_pageSql;              // the statement the windows are cut from
-    mutable QString m_backwardSql;  // the same in the opposite order (empty: none)
-    QString m_countSql;             // counts its rows
-    QString m_keysSql;              // reads the keys in the list's order (empty: cannot)
-    mutable QString m_rowsByKeySql; // reads the rows of some keys (empty: cannot)
+    QString m_pageSql;                       // the statement the windows are cut from
+    mutable QString m_backwardSql;           // the same in the opposite order (empty: none)
+    QString m_countSql;                      // counts its rows
+    QString m_keysCountSql;                  // counts its keys alone (empty: cannot)
+    mutable QString m_keysSql;               // reads the keys in the list's order (empty: cannot)
+    mutable QString m_windowKeysSql;         // the keys alone in that order, cut into windows (empty: cannot)
+    mutable QString m_windowKeysBackwardSql; // the same in the opposite order (empty: none)
+    mutable QString m_rowsByKeySql;          // reads the rows of some keys (empty: cannot)
     // The list's order materialised: the key of every row, once the list was read past its
     // first window. Any window is then read by its keys, which costs what the first one did.
-    QList<qint64> m_keys;
+    mutable QList<qint64> m_keys;
     mutable bool m_keyed = false;
+    // A window read without the keys was slow (an order no index serves): the next one first
+    // reads the keys of the whole list.
+    mutable bool m_readKeysNext = false;
     QVariantList m_values;
     QStringList m_headers;
     Format m_format;

@@ -22,9 +22,11 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTableView>
+#include <utility>
 
 namespace {
 
@@ -150,11 +152,17 @@ private slots:
     {
         QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("order");
+        QTest::addColumn<int>("slowWindowMs");
         for (const char *engine : {"sqlite", "psql"})
             for (const char *order : {"2", "2 DESC, 3", "2 NULLS FIRST, 3 DESC", "(ID % 3) DESC, 2",
-                                      "\"گروه\" NULLS LAST, Name COLLATE PERSIAN DESC"})
-                QTest::addRow("%s: %s", engine, order)
-                    << QString::fromLatin1(engine) << QString::fromUtf8(order);
+                                      "\"گروه\" NULLS LAST, Name COLLATE PERSIAN DESC"}) {
+                // Windows far from both ends read by their own keys, and (as for an order no
+                // index serves) by the keys of the whole list read once.
+                QTest::addRow("%s: %s, window keys", engine, order)
+                    << QString::fromLatin1(engine) << QString::fromUtf8(order) << 1000000;
+                QTest::addRow("%s: %s, list keys", engine, order)
+                    << QString::fromLatin1(engine) << QString::fromUtf8(order) << 0;
+            }
     }
     void windowsAgree()
     {
@@ -162,9 +170,13 @@ private slots:
         // give every row once, in the statement's own order.
         QFETCH(QString, engine);
         QFETCH(QString, order);
+        QFETCH(int, slowWindowMs);
         QString why;
         REQUIRE(openTestDatabase(engine, &why), why);
-        const int rows = 4 * GridQueryModel::WindowRows + 17;
+        const int previousSlow = std::exchange(GridQueryModel::slowWindowMs, slowWindowMs);
+        const auto restore = qScopeGuard([&] { GridQueryModel::slowWindowMs = previousSlow; });
+        // Windows near both ends and several far from both.
+        const int rows = 3 * GridQueryModel::NearEndRows + 17;
         QVERIFY(makeTable(rows));
         MessageRecorder recorder;
         const QString sql =
