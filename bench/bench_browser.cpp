@@ -338,6 +338,8 @@ void measurePaging(int letters)
             QElapsedTimer t;
             t.start();
             fillGrid(&grid, sql, {}, true, -1, -1, 4, true);
+            // As the browser does: the list counted without its joins.
+            gridModel(&grid)->setCountQuery(browserCountQuery(1, false).sql);
             grid.setColumnHidden(0, true);
             grid.viewport()->repaint();
             open << ms(t);

@@ -258,6 +258,32 @@ SqlPiece browserCondition(const SqlContext &ctx, int kind, const BrowserSearch &
             first.values + second.values};
 }
 
+namespace {
+
+// The list's rows: the archive state, then the search. Every condition names the kind's own
+// table only (other tables through subqueries), so the rows can be counted without the joins
+// that fetch names.
+QString listWhere(const BrowserKindInfo &k, bool archived, const SqlPiece &condition)
+{
+    QString where =
+        QStringLiteral("%1.BGN %2").arg(k.table, archived ? QStringLiteral("<> 1") : QStringLiteral("= 1"));
+    if (!condition.sql.isEmpty())
+        where += QStringLiteral(" AND ") + condition.sql;
+    return where;
+}
+
+} // namespace
+
+SqlPiece browserCountQuery(int kind, bool archived, const SqlPiece &condition)
+{
+    const BrowserKindInfo *k = browserKind(kind);
+    if (!k)
+        return {};
+    return {
+        QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(k->table, listWhere(*k, archived, condition)),
+        condition.values};
+}
+
 SqlPiece browserListQuery(const SqlContext &ctx, int kind, bool archived, const SqlPiece &condition)
 {
     Q_UNUSED(ctx);
@@ -295,12 +321,8 @@ SqlPiece browserListQuery(const SqlContext &ctx, int kind, bool archived, const 
                      .arg(as(1), as(2), as(3), as(4));
         from = QStringLiteral("D_Word");
     }
-    QString where =
-        QStringLiteral("%1.BGN %2").arg(k->table, archived ? QStringLiteral("<> 1") : QStringLiteral("= 1"));
-    if (!condition.sql.isEmpty())
-        where += QStringLiteral(" AND ") + condition.sql;
     return {QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4.%5")
-                .arg(select, from, where, k->table, k->keyColumn),
+                .arg(select, from, listWhere(*k, archived, condition), k->table, k->keyColumn),
             condition.values};
 }
 

@@ -77,6 +77,8 @@ SqlPiece browserCondition(const SqlContext &ctx, int kind, const BrowserSearch &
 // The list statement of `kind`: the archived rows (BGN other than 1) when `archived`,
 // otherwise the active ones, narrowed by `condition`, in key order.
 SqlPiece browserListQuery(const SqlContext &ctx, int kind, bool archived, const SqlPiece &condition = {});
+// Counts the rows of that list, with the same bound values, without its joins.
+SqlPiece browserCountQuery(int kind, bool archived, const SqlPiece &condition = {});
 
 // The leading number of a typed text, any kind of digits (12a -> 12); 0 without one.
 qint64 leadingNumber(const QString &text);

@@ -229,11 +229,14 @@ void RecordBrowser::refill()
     s.connector = BrowserConnector(m_searchConnector);
     s.second = {m_searchField1, m_searchText1};
     const SqlContext ctx = SqlContext::main();
-    const SqlPiece query = browserListQuery(ctx, m_kind, archivedListed(), browserCondition(ctx, m_kind, s));
+    const SqlPiece condition = browserCondition(ctx, m_kind, s);
+    const SqlPiece query = browserListQuery(ctx, m_kind, archivedListed(), condition);
     const int tableFontColumns = m_kind <= 2 ? 4 : 2;
     if (!fillGrid(m_grid, query.sql, query.values, true, -1, -1, tableFontColumns, true))
         return;
     GridQueryModel *model = gridModel(m_grid);
+    if (model)
+        model->setCountQuery(browserCountQuery(m_kind, archivedListed(), condition).sql);
     if (!m_fieldsListed) {
         m_fieldsListed = true;
         m_field0->addItems(browserFieldTitles(m_kind));

@@ -240,6 +240,12 @@ private slots:
         const Codes found = listedCodes(
             kind, archived, {{field0, text0}, BrowserConnector(connector), {field1, text1}}, &sql);
         QCOMPARE(found, codes);
+        // The grid counts the list (for Ctrl+End) without its joins: the same rows.
+        const SqlPiece counted = browserCountQuery(
+            kind, archived,
+            browserCondition(SqlContext::main(), kind,
+                             {{field0, text0}, BrowserConnector(connector), {field1, text1}}));
+        QCOMPARE(count(counted.sql, counted.values), int(found.size()));
         QVERIFY(recorder.messages.isEmpty());
         // What was typed travels as a value, never as SQL text.
         if (text0.size() > 1)

@@ -687,6 +687,12 @@ bool GridQueryModel::setQuery(const QString &sql, const QVariantList &values, co
     return true;
 }
 
+void GridQueryModel::setCountQuery(const QString &sql)
+{
+    if (m_paged && !sql.isEmpty())
+        m_keysCountSql = sql;
+}
+
 int GridQueryModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : m_known;

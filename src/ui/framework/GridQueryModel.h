@@ -48,6 +48,10 @@ public:
     bool setQuery(const QString &sql, const QVariantList &values, const Format &format,
                   const SqlContext &ctx = SqlContext::main());
     const Format &format() const { return m_format; }
+    // A statement that counts the rows with the same bound values more cheaply than the query
+    // itself can be counted (without joins that only fetch names, say); a failing one is
+    // dropped and the query counted as before.
+    void setCountQuery(const QString &sql);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
