@@ -163,12 +163,12 @@ QString literalSql(const SqlPiece &piece)
     return sql;
 }
 
-// The first screen of the same statement, timed by the engine's own shell (median of 5).
-double shellMs(const SqlPiece &query)
+// A statement as the engine's shell runs it: the median of `runs`, in ms (-1 when the shell
+// gave no time).
+double shellStatementMs(const QString &sql, int runs = 3)
 {
-    const QString sql = literalSql(query) + QStringLiteral(" LIMIT 256");
     QList<double> times;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < runs; ++i) {
         QProcess p;
         QString script;
         if (isPsql()) {
@@ -187,7 +187,7 @@ double shellMs(const SqlPiece &query)
         }
         p.write(script.toUtf8());
         p.closeWriteChannel();
-        p.waitForFinished(120000);
+        p.waitForFinished(600000);
         const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
         static const QRegularExpression pgTime(QStringLiteral("Time: ([0-9.]+) ms"));
         static const QRegularExpression liteTime(QStringLiteral("Run Time: real ([0-9.]+)"));
@@ -199,6 +199,12 @@ double shellMs(const SqlPiece &query)
         times << m.captured(1).toDouble() * (isPsql() ? 1.0 : 1000.0);
     }
     return median(times);
+}
+
+// The first screen of the same statement, timed by the engine's own shell (median of 5).
+double shellMs(const SqlPiece &query)
+{
+    return shellStatementMs(literalSql(query) + QStringLiteral(" LIMIT 256"), 5);
 }
 
 void press(QWidget *w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
@@ -276,42 +282,6 @@ void measure(const QString &engine, int letters)
     printf("  scroll bar to 25 %%                    %8.1f ms\n", median(quarter));
     printf("  scroll bar to 50 %%                    %8.1f ms\n", median(half));
     printf("  archive one letter                    %8.1f ms\n", median(archive));
-}
-
-// A statement as the engine's shell runs it: the median of 3 runs, in ms (-1 when the shell
-// gave no time).
-double shellStatementMs(const QString &sql)
-{
-    QList<double> times;
-    for (int i = 0; i < 3; ++i) {
-        QProcess p;
-        QString script;
-        if (isPsql()) {
-            script = QStringLiteral("\\timing on\n\\o /dev/null\n") + sql + QStringLiteral(";\n");
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("PGPASSWORD"), qEnvironmentVariable("VELOR_TEST_PG_PASSWORD"));
-            p.setProcessEnvironment(env);
-            p.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"),
-                                             qEnvironmentVariable("VELOR_TEST_PG_HOST"), QStringLiteral("-p"),
-                                             qEnvironmentVariable("VELOR_TEST_PG_PORT"), QStringLiteral("-U"),
-                                             qEnvironmentVariable("VELOR_TEST_PG_USER"),
-                                             SqlContext::main().database().databaseName()});
-        } else {
-            script = QStringLiteral(".timer on\n.output /dev/null\n") + sql + QStringLiteral(";\n");
-            p.start(QStringLiteral("sqlite3"), {SqlContext::main().database().databaseName()});
-        }
-        p.write(script.toUtf8());
-        p.closeWriteChannel();
-        p.waitForFinished(600000);
-        const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
-        static const QRegularExpression pgTime(QStringLiteral("Time: ([0-9.]+) ms"));
-        static const QRegularExpression liteTime(QStringLiteral("Run Time: real ([0-9.]+)"));
-        const auto m = (isPsql() ? pgTime : liteTime).match(out);
-        if (!m.hasMatch())
-            return -1;
-        times << m.captured(1).toDouble() * (isPsql() ? 1.0 : 1000.0);
-    }
-    return median(times);
 }
 
 // Paging through the whole list of incoming letters, in the browser's order (the key) and
