@@ -209,6 +209,22 @@ bool upgradeLookupIndexes(const SqlContext &ctx)
     return ok;
 }
 
+// Databases made before lists ordered by a text found their screens in an index. Built once, on
+// the first start after the change (seconds for a million letters); a database that refuses
+// one (a login that does not own the table) keeps working without it.
+bool upgradePersianOrderIndexes(const SqlContext &ctx)
+{
+    bool ok = true;
+    for (const PersianOrderIndex &i : persianOrderIndexes(ctx.dialect().engine())) {
+        if (hasIndex(ctx, i.name))
+            continue;
+        Stage s(ctx);
+        s.exec(i.sql);
+        ok = s.finish(QStringLiteral("MDL_Update_Schema")) && ok;
+    }
+    return ok;
+}
+
 // Databases made when text columns named the PERSIAN collation, which only this program
 // registers: no other SQLite tool could read their views or check them. The tables are
 // rebuilt in their present shape, rows kept; lists name the collation in ORDER BY instead.
@@ -411,6 +427,7 @@ bool upgradeSchema(const SqlContext &ctx)
     upgradeSqliteCollation(ctx);
     upgradeLookupIndexes(ctx);
     upgradePsqlSearch(ctx);
+    upgradePersianOrderIndexes(ctx);
     upgradePsqlParallelFunctions(ctx);
     ensureSearchIndexes(ctx);
 

@@ -96,6 +96,26 @@ QStringList createTableStatements(const TableDef &t, Engine e)
     return out;
 }
 
+QList<PersianOrderIndex> persianOrderIndexes(Engine engine)
+{
+    QList<PersianOrderIndex> out;
+    for (const TableDef &t : schemaTables())
+        for (const QString &c : t.persianOrdered) {
+            const QString name = QStringLiteral("IX_%1_%2_Fa").arg(t.name, c);
+            // SQLite: the sort keys lists are ordered by there (Persian_Key), the row's key
+            // implied. PostgreSQL: the collated text with the key, so a window's keys are cut
+            // from the index alone. The letter form keeps a summary within 500 characters,
+            // well inside a PostgreSQL index entry.
+            out << PersianOrderIndex{
+                name,
+                engine == Engine::Sqlite
+                    ? QStringLiteral("CREATE INDEX %1 ON %2 (BGN, Persian_Key(%3))").arg(name, t.name, c)
+                    : QStringLiteral("CREATE INDEX %1 ON %2 (BGN, %3 COLLATE PERSIAN, %4)")
+                          .arg(name, t.name, c, t.primaryKey.constFirst())};
+        }
+    return out;
+}
+
 QString viewVaredeSql()
 {
     return QStringLiteral(

@@ -58,6 +58,8 @@ bool makePictureTablesOld(bool pg)
 bool makeFirstShape(bool pg)
 {
     bool ok = sql(QStringLiteral("DELETE FROM Version"));
+    ok &= sql(QStringLiteral("DROP INDEX IX_D_Varede_Matn_Fa"));
+    ok &= sql(QStringLiteral("DROP INDEX IX_D_Sadere_Matn_Fa"));
     ok &= sql(QStringLiteral("DROP VIEW V_D_Varede"));
     ok &= sql(QStringLiteral("DROP VIEW V_D_Sadere"));
     if (pg) {
@@ -68,8 +70,9 @@ bool makeFirstShape(bool pg)
 }
 
 // What another SQLite tool sees of the file: the sqlite3 library alone, without the
-// functions and collation the program registers. Every row of both views and the
-// integrity check, or the first error.
+// functions and collation the program registers. Every row of both views and the check of
+// the file's structure, or the first error. (The full integrity check also recomputes the
+// indexes in Persian order, which only the program can.)
 QString readWithoutTheProgram(const QString &file)
 {
     sqlite3 *db = nullptr;
@@ -81,7 +84,7 @@ QString readWithoutTheProgram(const QString &file)
     }
     QString result;
     for (const char *sql :
-         {"SELECT count(*) FROM V_D_Varede", "SELECT count(*) FROM V_D_Sadere", "PRAGMA integrity_check"}) {
+         {"SELECT count(*) FROM V_D_Varede", "SELECT count(*) FROM V_D_Sadere", "PRAGMA quick_check"}) {
         sqlite3_stmt *st = nullptr;
         if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
             result = QString::fromUtf8(sqlite3_errmsg(db));
@@ -97,6 +100,14 @@ QString readWithoutTheProgram(const QString &file)
     }
     sqlite3_close(db);
     return result.trimmed();
+}
+
+bool indexExists(bool pg, const QString &name)
+{
+    return queryValue(pg ? QStringLiteral("SELECT count(*) FROM pg_indexes WHERE indexname = '%1'")
+                               .arg(name.toLower())
+                         : QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = '%1'").arg(name))
+               .toInt() == 1;
 }
 
 QString sqliteFile()
@@ -172,6 +183,8 @@ private slots:
         QCOMPARE(queryValue(QStringLiteral("SELECT Pic_Dir FROM D_Setting WHERE ID_ST = -10")).toString(),
                  QString());
         QCOMPARE(queryValue(QStringLiteral("SELECT Get_BGN(2)")).toString(), QStringLiteral("بايگاني"));
+        QVERIFY(indexExists(pg, QStringLiteral("IX_D_Varede_Matn_Fa")));
+        QVERIFY(indexExists(pg, QStringLiteral("IX_D_Sadere_Matn_Fa")));
         // Rows survive, and the size may now be left out.
         QCOMPARE(queryValue(QStringLiteral("SELECT Matn FROM D_S_PIC")).toString(), QStringLiteral("صفحه 1"));
         QVERIFY(execCommand(
@@ -230,6 +243,7 @@ private slots:
                  QStringLiteral("وزارت"));
         r.clear();
         QCOMPARE(readWithoutTheProgram(sqliteFile()), QStringLiteral("0 0 ok"));
+        QCOMPARE(queryValue(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     }
 
     void fromSecondShapeRunsOnlyTheLastStage_data() { addEngineRows(); }

@@ -217,7 +217,8 @@ SqlShape analyse(const QString &sql)
 // The terms of an ORDER BY in the opposite direction: ASC and DESC swap (DESC is added
 // where neither is written), and so do NULLS FIRST and LAST, so that the order read
 // backwards is exactly the order read forwards. Empty when a term is not understood.
-QString reversedOrder(const QString &list)
+// The terms of an ORDER BY list, each as its tokens.
+QList<QList<Token>> orderTerms(const QString &list)
 {
     QList<QList<Token>> terms(1);
     int depth = 0;
@@ -231,6 +232,59 @@ QString reversedOrder(const QString &list)
         else
             terms.last().append(t);
     }
+    return terms;
+}
+
+const QStringList &orderModifiers()
+{
+    static const QStringList modifiers = {QStringLiteral("ASC"), QStringLiteral("DESC"),
+                                          QStringLiteral("NULLS"), QStringLiteral("FIRST"),
+                                          QStringLiteral("LAST")};
+    return modifiers;
+}
+
+// Where a term's expression ends: before ASC, DESC and NULLS FIRST/LAST.
+qsizetype termCore(const QList<Token> &term)
+{
+    qsizetype core = term.size();
+    while (core > 1 && orderModifiers().contains(term.at(core - 1).word))
+        --core;
+    return core;
+}
+
+// On SQLite a term "x COLLATE PERSIAN" becomes "Persian_Key(x)": the same order, by sort keys
+// compared as bytes instead of the collation asked for every pair, and the form that an index
+// in Persian order (IX_..._Fa) is made of. Empty when the term is not one of those.
+QString persianKeyTerm(const QString &list, const QList<Token> &term, qsizetype core)
+{
+    if (core < 3 || term.at(core - 2).word != QLatin1String("COLLATE") ||
+        term.at(core - 1).word != QLatin1String("PERSIAN"))
+        return {};
+    return QStringLiteral("Persian_Key(") +
+           list.mid(term.constFirst().start, term.at(core - 3).end - term.constFirst().start) +
+           QLatin1Char(')');
+}
+
+// The ORDER BY list with its Persian terms written as sort keys on SQLite; as it is elsewhere.
+QString engineOrder(const QString &list, Engine engine)
+{
+    if (engine != Engine::Sqlite || !list.contains(QLatin1String("PERSIAN"), Qt::CaseInsensitive))
+        return list;
+    QStringList out;
+    for (const QList<Token> &term : orderTerms(list)) {
+        if (term.isEmpty())
+            return list;
+        const qsizetype core = termCore(term);
+        const QString key = persianKeyTerm(list, term, core);
+        const qsizetype from = key.isEmpty() ? term.constFirst().start : term.at(core - 1).end;
+        out << key + list.mid(from, term.constLast().end - from);
+    }
+    return out.join(QStringLiteral(", "));
+}
+
+QString reversedOrder(const QString &list)
+{
+    QList<QList<Token>> terms = orderTerms(list);
     QStringList reversed;
     for (QList<Token> &term : terms) {
         auto word = [&term](qsizetype fromEnd) {
@@ -283,10 +337,10 @@ QList<Windows> windowForms(const SqlShape &s, Engine engine)
         return {{QStringLiteral("SELECT * FROM (\n") + s.body + QStringLiteral("\n) AS msh_rows"), {}}};
     QList<Windows> forms;
     if (s.orderBy >= 0) {
-        const QString list = s.body.mid(s.orderList) + QStringLiteral(", 1");
+        const QString list = engineOrder(s.body.mid(s.orderList), engine) + QStringLiteral(", 1");
         const QString backward = reversedOrder(list);
         forms.append(
-            {s.body + QStringLiteral(", 1"),
+            {s.body.left(s.orderList) + QLatin1Char(' ') + list,
              backward.isEmpty() ? QString() : s.body.left(s.orderList) + QLatin1Char(' ') + backward});
     } else if (engine == Engine::Psql) {
         forms.append({s.body + QStringLiteral("\nORDER BY 1"), s.body + QStringLiteral("\nORDER BY 1 DESC")});
@@ -327,38 +381,17 @@ SelectItem selectItem(const QString &text)
 // when a position names no item.
 QString orderOverFirstItem(const QString &list, const QList<SelectItem> &items, Engine engine)
 {
-    QList<QList<Token>> terms(1);
-    int depth = 0;
-    for (const Token &t : tokenize(list)) {
-        if (t.kind == Token::Open)
-            ++depth;
-        else if (t.kind == Token::Close)
-            --depth;
-        if (t.kind == Token::Comma && depth == 0)
-            terms.append(QList<Token>());
-        else
-            terms.last().append(t);
-    }
-    static const QStringList modifiers = {QStringLiteral("ASC"), QStringLiteral("DESC"),
-                                          QStringLiteral("NULLS"), QStringLiteral("FIRST"),
-                                          QStringLiteral("LAST")};
     QStringList out;
-    for (const QList<Token> &term : std::as_const(terms)) {
+    for (const QList<Token> &term : orderTerms(list)) {
         if (term.isEmpty())
             return {};
-        qsizetype core = term.size();
-        while (core > 1 && modifiers.contains(term.at(core - 1).word))
-            --core;
+        const qsizetype core = termCore(term);
         const QString rest = list.mid(term.at(core - 1).end, term.constLast().end - term.at(core - 1).end);
         QString expression =
             list.mid(term.constFirst().start, term.at(core - 1).end - term.constFirst().start);
-        if (engine == Engine::Sqlite && core >= 3 && term.at(core - 2).word == QLatin1String("COLLATE") &&
-            term.at(core - 1).word == QLatin1String("PERSIAN")) {
-            // The whole list is sorted here: by each text's sort key, compared as bytes, rather
-            // than by asking the collation for every pair. The order is the same.
-            expression = QStringLiteral("Persian_Key(") +
-                         list.mid(term.constFirst().start, term.at(core - 3).end - term.constFirst().start) +
-                         QLatin1Char(')');
+        const QString key = engine == Engine::Sqlite ? persianKeyTerm(list, term, core) : QString();
+        if (!key.isEmpty()) {
+            expression = key;
         } else if (core == 1) {
             bool isNumber = false;
             const int position = expression.toInt(&isNumber);
@@ -685,6 +718,16 @@ bool GridQueryModel::setQuery(const QString &sql, const QVariantList &values, co
     m_failed = false;
     endResetModel();
     return true;
+}
+
+QStringList GridQueryModel::windowStatements() const
+{
+    QStringList out;
+    for (const QString *sql : std::initializer_list<const QString *>{
+             &m_pageSql, &m_backwardSql, &m_windowKeysSql, &m_windowKeysBackwardSql})
+        if (!sql->isEmpty())
+            out << *sql;
+    return out;
 }
 
 void GridQueryModel::setCountQuery(const QString &sql)

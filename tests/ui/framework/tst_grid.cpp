@@ -194,13 +194,20 @@ private slots:
         whole.moveFirst();
         // From the end backwards, as a clerk pressing Ctrl+End and Page Up would.
         QStringList groups(rows);
+        QStringList names(rows);
         for (int r = rows - 1; r >= 0; --r) {
             keys.insert(model->value(r, 0).toInt());
             groups[r] = model->text(r, 1);
+            names[r] = model->text(r, 2);
         }
         QCOMPARE(keys.size(), rows);
-        for (int r = 0; r < rows; ++r, whole.moveNext())
+        // Names are unique: where they end the order, it is total and every row has its place.
+        const bool total = order.endsWith(QLatin1String("DESC")) && order.contains(QLatin1String("Name"));
+        for (int r = 0; r < rows; ++r, whole.moveNext()) {
             QCOMPARE(groups.at(r), whole.field(1).isNull() ? QString() : whole.field(1).toString());
+            if (total)
+                QCOMPARE(names.at(r), whole.field(2).toString());
+        }
         QVERIFY(recorder.messages.isEmpty() && recorder.errorHeadlines.isEmpty());
     }
 
