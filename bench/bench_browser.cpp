@@ -332,6 +332,21 @@ void measurePaging(int letters)
             grid.viewport()->repaint();
             end << ms(t);
             lastRow = grid.currentIndex().row();
+            if (run == 0 && qEnvironmentVariableIsSet("VELOR_BENCH_PLANS"))
+                for (const QString &statement : gridModel(&grid)->windowStatements()) {
+                    QSqlQuery q(SqlContext::main().database());
+                    const QString cut = QStringLiteral(" LIMIT 256 OFFSET 237500");
+                    QElapsedTimer st;
+                    st.start();
+                    q.exec(statement + cut);
+                    while (q.next()) {
+                    }
+                    printf("    %.1f ms: %s\n", ms(st), qPrintable(statement.right(120)));
+                    q.exec((isPsql() ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ")) +
+                           statement + cut);
+                    while (q.next())
+                        printf("      %s\n", qPrintable(q.value(isPsql() ? 0 : 3).toString()));
+                }
             total = grid.model()->rowCount();
             QScrollBar *bar = grid.verticalScrollBar();
             for (double part : {0.25, 0.5, 0.75}) {
