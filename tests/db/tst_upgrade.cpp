@@ -63,6 +63,9 @@ bool makeFirstShape(bool pg)
     ok &= sql(QStringLiteral("DROP VIEW V_D_Varede"));
     ok &= sql(QStringLiteral("DROP VIEW V_D_Sadere"));
     if (pg) {
+        // The archive state's index without the row's key.
+        ok &= sql(QStringLiteral("DROP INDEX IX_D_Varede_BGN"));
+        ok &= sql(QStringLiteral("CREATE INDEX IX_D_Varede_BGN ON D_Varede (BGN)"));
         ok &= sql(QStringLiteral("DROP FUNCTION Get_BGN(integer)"));
         ok &= sql(QStringLiteral("DROP FUNCTION Get_Mah(varchar)"));
     }
@@ -185,6 +188,12 @@ private slots:
         QCOMPARE(queryValue(QStringLiteral("SELECT Get_BGN(2)")).toString(), QStringLiteral("بايگاني"));
         QVERIFY(indexExists(pg, QStringLiteral("IX_D_Varede_Matn_Fa")));
         QVERIFY(indexExists(pg, QStringLiteral("IX_D_Sadere_Matn_Fa")));
+        if (pg)
+            QCOMPARE(queryValue(QStringLiteral("SELECT indexdef FROM pg_indexes WHERE indexname = "
+                                               "'ix_d_varede_bgn'"))
+                         .toString()
+                         .section(QLatin1Char('('), 1),
+                     QStringLiteral("bgn, code_vr)"));
         // Rows survive, and the size may now be left out.
         QCOMPARE(queryValue(QStringLiteral("SELECT Matn FROM D_S_PIC")).toString(), QStringLiteral("صفحه 1"));
         QVERIFY(execCommand(
