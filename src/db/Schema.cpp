@@ -236,9 +236,13 @@ bool upgradePersianOrderIndexes(const SqlContext &ctx)
     for (const PersianOrderIndex &i : persianOrderIndexes(ctx.dialect().engine())) {
         if (hasIndex(ctx, i.name))
             continue;
-        Stage s(ctx);
-        s.exec(i.sql);
-        ok = s.finish(QStringLiteral("MDL_Update_Schema")) && ok;
+        // Only speed is at stake: the log says why, nobody is stopped at every start.
+        QSqlQuery q(ctx.database());
+        if (!q.exec(i.sql)) {
+            logEvent(Session::activeForm, q.lastError().nativeErrorCode(), q.lastError().text(),
+                     QStringLiteral("MDL_Update_Schema"));
+            ok = false;
+        }
     }
     return ok;
 }

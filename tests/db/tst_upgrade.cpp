@@ -333,6 +333,31 @@ private slots:
         QCOMPARE(r.messages.size(), 1);
     }
 
+    // A login that may not make the summaries' index in Persian order (it does not own the
+    // table) starts without a message; the log says why, and lists are only slower.
+    void psqlPersianIndexRefusedQuietly()
+    {
+        QString why;
+        REQUIRE(openTestDatabase(QStringLiteral("psql"), &why), why);
+        QVERIFY(sql(QStringLiteral("DROP INDEX IX_D_Varede_Matn_Fa")));
+        const QString role = SqlContext::main().database().databaseName() + QStringLiteral("_reader");
+        QVERIFY(sql(QStringLiteral("CREATE ROLE %1").arg(role)));
+        QVERIFY(sql(QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO %1").arg(role)));
+        QVERIFY(sql(QStringLiteral("SET ROLE %1").arg(role)));
+        const qsizetype logBefore = logLines(QStringLiteral("Log.log")).size();
+        MessageRecorder r;
+        const bool upgraded = upgradeSchema();
+        const QStringList log = logLines(QStringLiteral("Log.log")).mid(logBefore);
+        QVERIFY(sql(QStringLiteral("RESET ROLE")));
+        QVERIFY(sql(QStringLiteral("DROP OWNED BY %1").arg(role)));
+        QVERIFY(sql(QStringLiteral("DROP ROLE %1").arg(role)));
+        QVERIFY(upgraded);
+        QCOMPARE(r.messages.size() + r.errorHeadlines.size(), 0);
+        QVERIFY(!indexExists(true, QStringLiteral("IX_D_Varede_Matn_Fa")));
+        QCOMPARE(log.size(), 1);
+        QVERIFY2(log.constFirst().contains(QStringLiteral("d_varede")), qPrintable(log.constFirst()));
+    }
+
     // Label functions made before they were declared parallel safe are made again, so that a
     // chart by month or archive state is counted by the server's parallel workers.
     void psqlLabelFunctionsBecomeParallelSafe()
