@@ -10,6 +10,7 @@
 #include "GridQueryModel.h"
 #include "Grids.h"
 #include "RecordBrowser.h"
+#include "SchemaSql.h"
 #include "SearchIndex.h"
 #include "Session.h"
 #include "SqlContext.h"
@@ -84,8 +85,13 @@ void dropSearchIndex()
 // letter one of 2,000 correspondents and 40 subjects; one in twenty archived.
 bool generateLetters(int letters)
 {
-    // The search index is built afterwards, in one pass, as an upgrade builds it.
+    // The search index and the summaries' index in Persian order are built afterwards, in
+    // one pass each, as an upgrade builds them.
     dropSearchIndex();
+    const QList<PersianOrderIndex> persianIndexes =
+        persianOrderIndexes(isPsql() ? Engine::Psql : Engine::Sqlite);
+    for (const PersianOrderIndex &i : persianIndexes)
+        run(QStringLiteral("DROP INDEX ") + i.name);
     QStringList values;
     for (int i = 0; i < Words.size(); ++i)
         values << QStringLiteral("(%1, '%2')").arg(i).arg(Words.at(i));
@@ -130,8 +136,14 @@ bool generateLetters(int letters)
     printf("  %d letters written in %.1f s\n", letters, t.nsecsElapsed() / 1e9);
     t.restart();
     ok = ok && ensureSearchIndexes(SqlContext::main());
-    run(isPsql() ? QStringLiteral("ANALYZE") : QStringLiteral("ANALYZE"));
     printf("  search index built in %.1f s (as the upgrade builds it)\n", t.nsecsElapsed() / 1e9);
+    t.restart();
+    for (const PersianOrderIndex &i : persianIndexes)
+        ok = ok && run(i.sql);
+    printf("  summaries' indexes in Persian order built in %.1f s\n", t.nsecsElapsed() / 1e9);
+    // As a database in use is: statistics, and on PostgreSQL the visibility map autovacuum keeps,
+    // without which no scan reads an index alone.
+    run(isPsql() ? QStringLiteral("VACUUM (ANALYZE)") : QStringLiteral("ANALYZE"));
     return ok;
 }
 
@@ -285,7 +297,7 @@ void measure(const QString &engine, int letters)
 }
 
 // Paging through the whole list of incoming letters, in the browser's order (the key) and
-// ordered by the summary in Persian order (an order no index serves): the first screen, one
+// ordered by the summary in Persian order (through its index in that order): the first screen, one
 // Ctrl+End to the last row, the scroll bar dragged to 25 % and 50 %, and a second visit to
 // the middle. Beside them the engine's shell: the first screen (LIMIT) and the same middle
 // screen cut with OFFSET.
@@ -320,6 +332,21 @@ void measurePaging(int letters)
             grid.viewport()->repaint();
             end << ms(t);
             lastRow = grid.currentIndex().row();
+            if (run == 0 && qEnvironmentVariableIsSet("VELOR_BENCH_PLANS"))
+                for (const QString &statement : gridModel(&grid)->windowStatements()) {
+                    QSqlQuery q(SqlContext::main().database());
+                    const QString cut = QStringLiteral(" LIMIT 256 OFFSET 237500");
+                    QElapsedTimer st;
+                    st.start();
+                    q.exec(statement + cut);
+                    while (q.next()) {
+                    }
+                    printf("    %.1f ms: %s\n", ms(st), qPrintable(statement.right(120)));
+                    q.exec((isPsql() ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ")) +
+                           statement + cut);
+                    while (q.next())
+                        printf("      %s\n", qPrintable(q.value(isPsql() ? 0 : 3).toString()));
+                }
             total = grid.model()->rowCount();
             QScrollBar *bar = grid.verticalScrollBar();
             for (double part : {0.25, 0.5, 0.75}) {

@@ -200,6 +200,8 @@ public:
         QStringList out;
         for (const TableDef &t : schemaTables())
             out << createTableStatements(t, Engine::Sqlite);
+        for (const PersianOrderIndex &i : persianOrderIndexes(Engine::Sqlite))
+            out << i.sql;
         out << viewVaredeSql() << viewSadereSql();
         return out;
     }
@@ -308,6 +310,8 @@ public:
             out << createTableStatements(t, Engine::Psql);
         // Function bodies are checked against the tables when they are created.
         out << psqlFunctionStatements() << psqlFunctionFold() << psqlPersianCollation();
+        for (const PersianOrderIndex &i : persianOrderIndexes(Engine::Psql))
+            out << i.sql;
         out << viewVaredeSql() << viewSadereSql();
         return out;
     }

@@ -193,19 +193,57 @@ bool upgradeShortcutKey(const SqlContext &ctx)
     return s.finish(QStringLiteral("MDL_Update_Schema"));
 }
 
-// Databases made before the registry numbers had an index of their own.
+// Columns of a PostgreSQL index, or 0 when there is none.
+int psqlIndexColumns(const SqlContext &ctx, const QString &name)
+{
+    return queryValue(
+               ctx,
+               QStringLiteral("SELECT i.indnatts FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid "
+                              "WHERE c.relname = ? AND c.relnamespace = current_schema()::regnamespace"),
+               {name.toLower()})
+        .toInt();
+}
+
+// Databases made before the registry numbers had an index of their own, or before PostgreSQL's
+// index of the archive state carried the row's key.
 bool upgradeLookupIndexes(const SqlContext &ctx)
 {
+    const Engine engine = ctx.dialect().engine();
     bool ok = true;
     for (const TableDef &t : schemaTables())
         for (const QString &c : t.indexed) {
             const QString name = QStringLiteral("IX_%1_%2").arg(t.name, c);
-            if (hasIndex(ctx, name))
+            const QString columns = indexColumns(t, c, engine);
+            const bool present = hasIndex(ctx, name);
+            if (present && (engine != Engine::Psql ||
+                            psqlIndexColumns(ctx, name) == columns.count(QLatin1Char(',')) + 1))
                 continue;
             Stage s(ctx);
-            s.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(name, t.name, c));
+            if (present)
+                s.exec(QStringLiteral("DROP INDEX %1").arg(name));
+            s.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(name, t.name, columns));
             ok = s.finish(QStringLiteral("MDL_Update_Schema")) && ok;
         }
+    return ok;
+}
+
+// Databases made before lists ordered by a text found their screens in an index. Built once, on
+// the first start after the change (seconds for a million letters); a database that refuses
+// one (a login that does not own the table) keeps working without it.
+bool upgradePersianOrderIndexes(const SqlContext &ctx)
+{
+    bool ok = true;
+    for (const PersianOrderIndex &i : persianOrderIndexes(ctx.dialect().engine())) {
+        if (hasIndex(ctx, i.name))
+            continue;
+        // Only speed is at stake: the log says why, nobody is stopped at every start.
+        QSqlQuery q(ctx.database());
+        if (!q.exec(i.sql)) {
+            logEvent(Session::activeForm, q.lastError().nativeErrorCode(), q.lastError().text(),
+                     QStringLiteral("MDL_Update_Schema"));
+            ok = false;
+        }
+    }
     return ok;
 }
 
@@ -411,6 +449,7 @@ bool upgradeSchema(const SqlContext &ctx)
     upgradeSqliteCollation(ctx);
     upgradeLookupIndexes(ctx);
     upgradePsqlSearch(ctx);
+    upgradePersianOrderIndexes(ctx);
     upgradePsqlParallelFunctions(ctx);
     ensureSearchIndexes(ctx);
 

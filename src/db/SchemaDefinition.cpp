@@ -96,7 +96,8 @@ QList<TableDef> build()
                    {QStringLiteral("Time_Vr"), ColType::Stamp}},
                   {QStringLiteral("Code_Vr")},
                   {},
-                  {QStringLiteral("Num_Vr"), QStringLiteral("BGN")}};
+                  {QStringLiteral("Num_Vr"), QStringLiteral("BGN")},
+                  {QStringLiteral("Matn")}};
 
     t << TableDef{QStringLiteral("D_Sadere"),
                   {key(QStringLiteral("Code_Sr")),
@@ -128,7 +129,8 @@ QList<TableDef> build()
                    {QStringLiteral("Time_Sr"), ColType::Stamp}},
                   {QStringLiteral("Code_Sr")},
                   {},
-                  {QStringLiteral("Num_Sr"), QStringLiteral("BGN")}};
+                  {QStringLiteral("Num_Sr"), QStringLiteral("BGN")},
+                  {QStringLiteral("Matn")}};
 
     auto pics = [&](const QString &name, const QString &rowKey, const QString &letterKey,
                     const QString &letters) {

@@ -36,6 +36,10 @@ struct TableDef
     QStringList primaryKey; // empty: none, or the identity column
     QStringList unique;     // single-column unique constraints
     QStringList indexed;    // further columns looked up by value (each its own index)
+    // Texts a list of one archive state (BGN) may be ordered by in Persian order: each gets an
+    // index in that order (persianOrderIndexes), so any screen of such a list is found
+    // without sorting the table.
+    QStringList persianOrdered;
 };
 
 const QList<TableDef> &schemaTables();

@@ -61,6 +61,15 @@ QString columnSql(const ColumnDef &c, Engine e, bool inlinePk)
 
 } // namespace
 
+QString indexColumns(const TableDef &t, const QString &column, Engine engine)
+{
+    // SQLite's indexes end with the row's key anyway; PostgreSQL's need it named, or a list of
+    // one archive state visits the table for every key it skips.
+    if (engine == Engine::Psql && column == QLatin1String("BGN") && t.primaryKey.size() == 1)
+        return column + QStringLiteral(", ") + t.primaryKey.constFirst();
+    return column;
+}
+
 QStringList createTableStatements(const TableDef &t, Engine e)
 {
     QStringList parts;
@@ -89,10 +98,30 @@ QStringList createTableStatements(const TableDef &t, Engine e)
     // Registry numbers are looked up on every save of a letter. A list shows one archive state
     // (BGN): its rows are counted and its keys read from that column's index, not the table.
     for (const QString &c : t.indexed)
-        indexes << QStringLiteral("CREATE INDEX IX_%1_%2 ON %1 (%2)").arg(t.name, c);
+        indexes << QStringLiteral("CREATE INDEX IX_%1_%2 ON %1 (%3)").arg(t.name, c, indexColumns(t, c, e));
     QStringList out;
     out << QStringLiteral("CREATE TABLE %1 (%2)").arg(t.name, parts.join(QStringLiteral(", ")));
     out << indexes;
+    return out;
+}
+
+QList<PersianOrderIndex> persianOrderIndexes(Engine engine)
+{
+    QList<PersianOrderIndex> out;
+    for (const TableDef &t : schemaTables())
+        for (const QString &c : t.persianOrdered) {
+            const QString name = QStringLiteral("IX_%1_%2_Fa").arg(t.name, c);
+            // SQLite: the sort keys lists are ordered by there (Persian_Key), the row's key
+            // implied. PostgreSQL: the collated text with the key, so a window's keys are cut
+            // from the index alone. The letter form keeps a summary within 500 characters,
+            // well inside a PostgreSQL index entry.
+            out << PersianOrderIndex{
+                name,
+                engine == Engine::Sqlite
+                    ? QStringLiteral("CREATE INDEX %1 ON %2 (BGN, Persian_Key(%3))").arg(name, t.name, c)
+                    : QStringLiteral("CREATE INDEX %1 ON %2 (BGN, %3 COLLATE PERSIAN, %4)")
+                          .arg(name, t.name, c, t.primaryKey.constFirst())};
+        }
     return out;
 }
 

@@ -7,6 +7,17 @@
 #include <QStringList>
 
 QStringList createTableStatements(const TableDef &table, Engine engine);
+// The columns of the index IX_<table>_<column> of a column in TableDef::indexed.
+QString indexColumns(const TableDef &table, const QString &column, Engine engine);
+// The indexes in Persian order of the texts lists are ordered by (TableDef::persianOrdered),
+// each led by the archive state: its name and the statement that makes it. PostgreSQL's need
+// the collation PERSIAN first.
+struct PersianOrderIndex
+{
+    QString name;
+    QString sql;
+};
+QList<PersianOrderIndex> persianOrderIndexes(Engine engine);
 QString viewVaredeSql();
 QString viewSadereSql();
 // Functions that exist as SQL on PostgreSQL (SQLite registers them on the handle).

@@ -58,9 +58,14 @@ bool makePictureTablesOld(bool pg)
 bool makeFirstShape(bool pg)
 {
     bool ok = sql(QStringLiteral("DELETE FROM Version"));
+    ok &= sql(QStringLiteral("DROP INDEX IX_D_Varede_Matn_Fa"));
+    ok &= sql(QStringLiteral("DROP INDEX IX_D_Sadere_Matn_Fa"));
     ok &= sql(QStringLiteral("DROP VIEW V_D_Varede"));
     ok &= sql(QStringLiteral("DROP VIEW V_D_Sadere"));
     if (pg) {
+        // The archive state's index without the row's key.
+        ok &= sql(QStringLiteral("DROP INDEX IX_D_Varede_BGN"));
+        ok &= sql(QStringLiteral("CREATE INDEX IX_D_Varede_BGN ON D_Varede (BGN)"));
         ok &= sql(QStringLiteral("DROP FUNCTION Get_BGN(integer)"));
         ok &= sql(QStringLiteral("DROP FUNCTION Get_Mah(varchar)"));
     }
@@ -68,8 +73,9 @@ bool makeFirstShape(bool pg)
 }
 
 // What another SQLite tool sees of the file: the sqlite3 library alone, without the
-// functions and collation the program registers. Every row of both views and the
-// integrity check, or the first error.
+// functions and collation the program registers. Every row of both views and the check of
+// the file's structure, or the first error. (The full integrity check also recomputes the
+// indexes in Persian order, which only the program can.)
 QString readWithoutTheProgram(const QString &file)
 {
     sqlite3 *db = nullptr;
@@ -81,7 +87,7 @@ QString readWithoutTheProgram(const QString &file)
     }
     QString result;
     for (const char *sql :
-         {"SELECT count(*) FROM V_D_Varede", "SELECT count(*) FROM V_D_Sadere", "PRAGMA integrity_check"}) {
+         {"SELECT count(*) FROM V_D_Varede", "SELECT count(*) FROM V_D_Sadere", "PRAGMA quick_check"}) {
         sqlite3_stmt *st = nullptr;
         if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
             result = QString::fromUtf8(sqlite3_errmsg(db));
@@ -97,6 +103,14 @@ QString readWithoutTheProgram(const QString &file)
     }
     sqlite3_close(db);
     return result.trimmed();
+}
+
+bool indexExists(bool pg, const QString &name)
+{
+    return queryValue(pg ? QStringLiteral("SELECT count(*) FROM pg_indexes WHERE indexname = '%1'")
+                               .arg(name.toLower())
+                         : QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = '%1'").arg(name))
+               .toInt() == 1;
 }
 
 QString sqliteFile()
@@ -172,6 +186,14 @@ private slots:
         QCOMPARE(queryValue(QStringLiteral("SELECT Pic_Dir FROM D_Setting WHERE ID_ST = -10")).toString(),
                  QString());
         QCOMPARE(queryValue(QStringLiteral("SELECT Get_BGN(2)")).toString(), QStringLiteral("بايگاني"));
+        QVERIFY(indexExists(pg, QStringLiteral("IX_D_Varede_Matn_Fa")));
+        QVERIFY(indexExists(pg, QStringLiteral("IX_D_Sadere_Matn_Fa")));
+        if (pg)
+            QCOMPARE(queryValue(QStringLiteral("SELECT indexdef FROM pg_indexes WHERE indexname = "
+                                               "'ix_d_varede_bgn'"))
+                         .toString()
+                         .section(QLatin1Char('('), 1),
+                     QStringLiteral("bgn, code_vr)"));
         // Rows survive, and the size may now be left out.
         QCOMPARE(queryValue(QStringLiteral("SELECT Matn FROM D_S_PIC")).toString(), QStringLiteral("صفحه 1"));
         QVERIFY(execCommand(
@@ -230,6 +252,7 @@ private slots:
                  QStringLiteral("وزارت"));
         r.clear();
         QCOMPARE(readWithoutTheProgram(sqliteFile()), QStringLiteral("0 0 ok"));
+        QCOMPARE(queryValue(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     }
 
     void fromSecondShapeRunsOnlyTheLastStage_data() { addEngineRows(); }
@@ -308,6 +331,31 @@ private slots:
                  QStringLiteral("first"));
         QVERIFY(!execCommand(add, {id, 4, QStringLiteral("again")}));
         QCOMPARE(r.messages.size(), 1);
+    }
+
+    // A login that may not make the summaries' index in Persian order (it does not own the
+    // table) starts without a message; the log says why, and lists are only slower.
+    void psqlPersianIndexRefusedQuietly()
+    {
+        QString why;
+        REQUIRE(openTestDatabase(QStringLiteral("psql"), &why), why);
+        QVERIFY(sql(QStringLiteral("DROP INDEX IX_D_Varede_Matn_Fa")));
+        const QString role = SqlContext::main().database().databaseName() + QStringLiteral("_reader");
+        QVERIFY(sql(QStringLiteral("CREATE ROLE %1").arg(role)));
+        QVERIFY(sql(QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO %1").arg(role)));
+        QVERIFY(sql(QStringLiteral("SET ROLE %1").arg(role)));
+        const qsizetype logBefore = logLines(QStringLiteral("Log.log")).size();
+        MessageRecorder r;
+        const bool upgraded = upgradeSchema();
+        const QStringList log = logLines(QStringLiteral("Log.log")).mid(logBefore);
+        QVERIFY(sql(QStringLiteral("RESET ROLE")));
+        QVERIFY(sql(QStringLiteral("DROP OWNED BY %1").arg(role)));
+        QVERIFY(sql(QStringLiteral("DROP ROLE %1").arg(role)));
+        QVERIFY(upgraded);
+        QCOMPARE(r.messages.size() + r.errorHeadlines.size(), 0);
+        QVERIFY(!indexExists(true, QStringLiteral("IX_D_Varede_Matn_Fa")));
+        QCOMPARE(log.size(), 1);
+        QVERIFY2(log.constFirst().contains(QStringLiteral("d_varede")), qPrintable(log.constFirst()));
     }
 
     // Label functions made before they were declared parallel safe are made again, so that a

@@ -11,6 +11,7 @@
 #include "DataAccess.h"
 #include "ErrorReporter.h"
 #include "FormFramework.h"
+#include "GridQueryModel.h"
 #include "Grids.h"
 #include "LetterForm.h"
 #include "LookupField.h"
@@ -32,6 +33,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -254,6 +256,73 @@ private slots:
         if (engine == QLatin1String("sqlite") && kind == 1 && field0 == 7 &&
             foldForSearch(text0).size() >= SearchIndexMinimumTerm)
             QVERIFY(sql.contains(QStringLiteral("FTS_D_Varede MATCH")));
+    }
+
+    // A list of letters ordered by its summary in Persian order finds any screen through the
+    // index kept in that order: neither engine sorts for a window or for its keys, and the rows
+    // come in Persian order (numbers inside the texts counted as numbers).
+    void summaryOrderFromTheIndex_data() { addEngineRows(); }
+    void summaryOrderFromTheIndex()
+    {
+        QFETCH(QString, engine);
+        QVERIFY(open(engine));
+        const bool pg = engine == QLatin1String("psql");
+        const QStringList words = {QStringLiteral("گزارش"), QStringLiteral("درخواست"), QStringLiteral("آب"),
+                                   QStringLiteral("ابلاغ"), QStringLiteral("يادداشت"), QStringLiteral("كار")};
+        QVERIFY(execCommand(QStringLiteral("DELETE FROM D_Varede")));
+        for (int i = 1; i <= 400; ++i)
+            QVERIFY(addLetter(i, QString::number(i), QStringLiteral("1405/01/01"),
+                              i % 50 == 0
+                                  ? QString()
+                                  : words.at(i % words.size()) + QLatin1Char(' ') + QString::number(i % 37),
+                              1, 1, i % 9 == 0 ? 2 : 1));
+        if (pg)
+            QVERIFY(execCommand(QStringLiteral("ANALYZE D_Varede")));
+        QString sql = browserListQuery(SqlContext::main(), 1, false).sql;
+        sql.replace(QRegularExpression(QStringLiteral("ORDER BY .*$")),
+                    QStringLiteral("ORDER BY D_Varede.Matn COLLATE PERSIAN"));
+        QTableView grid;
+        MessageRecorder recorder;
+        QVERIFY(fillGrid(&grid, sql, {}, true, -1, -1, 4, true));
+        GridQueryModel *model = gridModel(&grid);
+        const QStringList statements = model->windowStatements();
+        QCOMPARE(statements.size(), 4);
+        if (pg) {
+            // Told not to sort, the planner still sorts when no index gives the order.
+            QVERIFY(execCommand(QStringLiteral("SET enable_sort = off")));
+            QVERIFY(execCommand(QStringLiteral("SET enable_incremental_sort = off")));
+        }
+        for (const QString &statement : statements) {
+            QSqlQuery plan(SqlContext::main().database());
+            QVERIFY(plan.exec((pg ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ")) +
+                              statement + QStringLiteral(" LIMIT 256 OFFSET 100")));
+            QStringList lines;
+            while (plan.next())
+                lines << plan.value(pg ? 0 : 3).toString();
+            const QString text = lines.join(QLatin1Char('\n'));
+            QVERIFY2(!text.contains(pg ? QStringLiteral("Sort") : QStringLiteral("TEMP B-TREE")),
+                     qPrintable(statement + QLatin1Char('\n') + text));
+        }
+        if (pg) {
+            QVERIFY(execCommand(QStringLiteral("RESET enable_sort")));
+            QVERIFY(execCommand(QStringLiteral("RESET enable_incremental_sort")));
+        }
+        model->fetchAll();
+        QCOMPARE(model->rowCount(), 400 - 400 / 9);
+        // Letters without a summary come first on SQLite, last on PostgreSQL, as each engine
+        // places nulls.
+        QStringList summaries;
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (!model->value(r, 1).isNull())
+                summaries << model->text(r, 1);
+        QCOMPARE(summaries.size(), model->rowCount() - 8);
+        const QCollator collator = persianCollator();
+        for (qsizetype i = 1; i < summaries.size(); ++i)
+            QVERIFY2(collator.compare(summaries.at(i - 1), summaries.at(i)) <= 0,
+                     qPrintable(summaries.at(i - 1) + QStringLiteral(" / ") + summaries.at(i)));
+        QCOMPARE(summaries.constFirst(), words.at(2) + QStringLiteral(" 0"));
+        QCOMPARE(summaries.constLast(), words.at(4) + QStringLiteral(" 36"));
+        QVERIFY(recorder.messages.isEmpty() && recorder.errorHeadlines.isEmpty());
     }
 
     // The index follows every change of the rows, and a database made without it gets it at

@@ -9,6 +9,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QElapsedTimer>
+#include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTimer>
@@ -217,7 +218,8 @@ SqlShape analyse(const QString &sql)
 // The terms of an ORDER BY in the opposite direction: ASC and DESC swap (DESC is added
 // where neither is written), and so do NULLS FIRST and LAST, so that the order read
 // backwards is exactly the order read forwards. Empty when a term is not understood.
-QString reversedOrder(const QString &list)
+// The terms of an ORDER BY list, each as its tokens.
+QList<QList<Token>> orderTerms(const QString &list)
 {
     QList<QList<Token>> terms(1);
     int depth = 0;
@@ -231,6 +233,59 @@ QString reversedOrder(const QString &list)
         else
             terms.last().append(t);
     }
+    return terms;
+}
+
+const QStringList &orderModifiers()
+{
+    static const QStringList modifiers = {QStringLiteral("ASC"), QStringLiteral("DESC"),
+                                          QStringLiteral("NULLS"), QStringLiteral("FIRST"),
+                                          QStringLiteral("LAST")};
+    return modifiers;
+}
+
+// Where a term's expression ends: before ASC, DESC and NULLS FIRST/LAST.
+qsizetype termCore(const QList<Token> &term)
+{
+    qsizetype core = term.size();
+    while (core > 1 && orderModifiers().contains(term.at(core - 1).word))
+        --core;
+    return core;
+}
+
+// On SQLite a term "x COLLATE PERSIAN" becomes "Persian_Key(x)": the same order, by sort keys
+// compared as bytes instead of the collation asked for every pair, and the form that an index
+// in Persian order (IX_..._Fa) is made of. Empty when the term is not one of those.
+QString persianKeyTerm(const QString &list, const QList<Token> &term, qsizetype core)
+{
+    if (core < 3 || term.at(core - 2).word != QLatin1String("COLLATE") ||
+        term.at(core - 1).word != QLatin1String("PERSIAN"))
+        return {};
+    return QStringLiteral("Persian_Key(") +
+           list.mid(term.constFirst().start, term.at(core - 3).end - term.constFirst().start) +
+           QLatin1Char(')');
+}
+
+// The ORDER BY list with its Persian terms written as sort keys on SQLite; as it is elsewhere.
+QString engineOrder(const QString &list, Engine engine)
+{
+    if (engine != Engine::Sqlite || !list.contains(QLatin1String("PERSIAN"), Qt::CaseInsensitive))
+        return list;
+    QStringList out;
+    for (const QList<Token> &term : orderTerms(list)) {
+        if (term.isEmpty())
+            return list;
+        const qsizetype core = termCore(term);
+        const QString key = persianKeyTerm(list, term, core);
+        const qsizetype from = key.isEmpty() ? term.constFirst().start : term.at(core - 1).end;
+        out << key + list.mid(from, term.constLast().end - from);
+    }
+    return out.join(QStringLiteral(", "));
+}
+
+QString reversedOrder(const QString &list)
+{
+    QList<QList<Token>> terms = orderTerms(list);
     QStringList reversed;
     for (QList<Token> &term : terms) {
         auto word = [&term](qsizetype fromEnd) {
@@ -283,10 +338,10 @@ QList<Windows> windowForms(const SqlShape &s, Engine engine)
         return {{QStringLiteral("SELECT * FROM (\n") + s.body + QStringLiteral("\n) AS msh_rows"), {}}};
     QList<Windows> forms;
     if (s.orderBy >= 0) {
-        const QString list = s.body.mid(s.orderList) + QStringLiteral(", 1");
+        const QString list = engineOrder(s.body.mid(s.orderList), engine) + QStringLiteral(", 1");
         const QString backward = reversedOrder(list);
         forms.append(
-            {s.body + QStringLiteral(", 1"),
+            {s.body.left(s.orderList) + QLatin1Char(' ') + list,
              backward.isEmpty() ? QString() : s.body.left(s.orderList) + QLatin1Char(' ') + backward});
     } else if (engine == Engine::Psql) {
         forms.append({s.body + QStringLiteral("\nORDER BY 1"), s.body + QStringLiteral("\nORDER BY 1 DESC")});
@@ -327,38 +382,17 @@ SelectItem selectItem(const QString &text)
 // when a position names no item.
 QString orderOverFirstItem(const QString &list, const QList<SelectItem> &items, Engine engine)
 {
-    QList<QList<Token>> terms(1);
-    int depth = 0;
-    for (const Token &t : tokenize(list)) {
-        if (t.kind == Token::Open)
-            ++depth;
-        else if (t.kind == Token::Close)
-            --depth;
-        if (t.kind == Token::Comma && depth == 0)
-            terms.append(QList<Token>());
-        else
-            terms.last().append(t);
-    }
-    static const QStringList modifiers = {QStringLiteral("ASC"), QStringLiteral("DESC"),
-                                          QStringLiteral("NULLS"), QStringLiteral("FIRST"),
-                                          QStringLiteral("LAST")};
     QStringList out;
-    for (const QList<Token> &term : std::as_const(terms)) {
+    for (const QList<Token> &term : orderTerms(list)) {
         if (term.isEmpty())
             return {};
-        qsizetype core = term.size();
-        while (core > 1 && modifiers.contains(term.at(core - 1).word))
-            --core;
+        const qsizetype core = termCore(term);
         const QString rest = list.mid(term.at(core - 1).end, term.constLast().end - term.at(core - 1).end);
         QString expression =
             list.mid(term.constFirst().start, term.at(core - 1).end - term.constFirst().start);
-        if (engine == Engine::Sqlite && core >= 3 && term.at(core - 2).word == QLatin1String("COLLATE") &&
-            term.at(core - 1).word == QLatin1String("PERSIAN")) {
-            // The whole list is sorted here: by each text's sort key, compared as bytes, rather
-            // than by asking the collation for every pair. The order is the same.
-            expression = QStringLiteral("Persian_Key(") +
-                         list.mid(term.constFirst().start, term.at(core - 3).end - term.constFirst().start) +
-                         QLatin1Char(')');
+        const QString key = engine == Engine::Sqlite ? persianKeyTerm(list, term, core) : QString();
+        if (!key.isEmpty()) {
+            expression = key;
         } else if (core == 1) {
             bool isNumber = false;
             const int position = expression.toInt(&isNumber);
@@ -391,9 +425,99 @@ struct KeyedForms
     QString windowKeysBackward; // the same in the opposite order (empty: none)
     QString count;              // counts the keys alone, so the joins that only name things can go
     QString rowsByKey;
+    bool withoutJoins = false; // joins that only name things were left out of the others
 };
 
-KeyedForms keyedForms(const SqlShape &s, Engine engine)
+// The FROM and WHERE of `s` without the LEFT JOINs that only name things: each joins one row at
+// most (on the joined table's whole primary key), and nothing but its own ON mentions it, so the
+// rows are the same without it. SQLite keeps such a join and reads, for every row it skips, the
+// table row the join needs, in the list's order (random places when an index on a text gives the
+// order); without the join the index alone gives the keys. `others` is the rest of the statement
+// the result goes into.
+QString withoutNamingJoins(const QString &from, const QString &others, const QSqlDatabase &db, Engine engine)
+{
+    if (!from.contains(QLatin1String("LEFT"), Qt::CaseInsensitive))
+        return from;
+    static const QStringList ends = {
+        QStringLiteral("LEFT"),  QStringLiteral("RIGHT"),   QStringLiteral("INNER"),
+        QStringLiteral("FULL"),  QStringLiteral("CROSS"),   QStringLiteral("JOIN"),
+        QStringLiteral("WHERE"), QStringLiteral("NATURAL"), QStringLiteral("ORDER")};
+    const QList<Token> tokens = tokenize(from);
+    auto is = [&](qsizetype k, QChar c) {
+        return k < tokens.size() && tokens.at(k).kind == Token::Other && from.at(tokens.at(k).start) == c;
+    };
+    auto word = [&](qsizetype k) { return k < tokens.size() ? tokens.at(k).word : QString(); };
+    struct Piece
+    {
+        qsizetype first, past; // tokens
+        QString table;         // as written
+        QString name;          // what the rest of the statement would call it (upper case)
+    };
+    QList<Piece> pieces;
+    int depth = 0;
+    for (qsizetype k = 0; k < tokens.size(); ++k) {
+        depth += tokens.at(k).kind == Token::Open ? 1 : tokens.at(k).kind == Token::Close ? -1 : 0;
+        if (depth != 0 || word(k) != QLatin1String("LEFT"))
+            continue;
+        qsizetype j = k + 1;
+        if (word(j) == QLatin1String("OUTER"))
+            ++j;
+        if (word(j) != QLatin1String("JOIN") || j + 1 >= tokens.size() ||
+            tokens.at(j + 1).kind != Token::Word)
+            continue;
+        const Token &table = tokens.at(++j);
+        QString name = table.word;
+        ++j;
+        if (word(j) == QLatin1String("AS"))
+            ++j;
+        if (j < tokens.size() && tokens.at(j).kind == Token::Word && word(j) != QLatin1String("ON"))
+            name = tokens.at(j++).word;
+        // ON a.b = c.d, and nothing more before the next join or the WHERE.
+        if (word(j) != QLatin1String("ON") || !is(j + 2, QLatin1Char('.')) || !is(j + 4, QLatin1Char('=')) ||
+            !is(j + 6, QLatin1Char('.')) || j + 7 >= tokens.size())
+            continue;
+        const qsizetype past = j + 8;
+        if (past < tokens.size() && !ends.contains(word(past)) && tokens.at(past).kind != Token::Comma)
+            continue;
+        QString column;
+        if (word(j + 1) == name && word(j + 5) != name)
+            column = word(j + 3);
+        else if (word(j + 5) == name && word(j + 1) != name)
+            column = word(j + 7);
+        if (column.isEmpty())
+            continue;
+        const QString tableName = from.mid(table.start, table.end - table.start);
+        const QSqlIndex key = db.primaryIndex(engine == Engine::Psql ? tableName.toLower() : tableName);
+        if (key.count() != 1 || key.fieldName(0).compare(column, Qt::CaseInsensitive) != 0)
+            continue;
+        pieces.append({k, past, tableName, name});
+    }
+    if (pieces.isEmpty())
+        return from;
+    // A join is kept where anything outside its own ON names it ("name.column").
+    const QList<Token> rest = tokenize(others);
+    auto named = [&](const Piece &p) {
+        for (qsizetype k = 0; k + 1 < tokens.size(); ++k)
+            if ((k < p.first || k >= p.past) && tokens.at(k).word == p.name && is(k + 1, QLatin1Char('.')))
+                return true;
+        for (qsizetype k = 0; k + 1 < rest.size(); ++k)
+            if (rest.at(k).word == p.name && rest.at(k + 1).kind == Token::Other &&
+                others.at(rest.at(k + 1).start) == QLatin1Char('.'))
+                return true;
+        return false;
+    };
+    QString out;
+    qsizetype copied = 0;
+    for (const Piece &p : std::as_const(pieces)) {
+        if (named(p))
+            continue;
+        out += from.mid(copied, tokens.at(p.first).start - copied);
+        copied = p.past < tokens.size() ? tokens.at(p.past).start : from.size();
+    }
+    return out + from.mid(copied);
+}
+
+KeyedForms keyedForms(const SqlShape &s, Engine engine, const QSqlDatabase *db)
 {
     if (!s.plainSelect || s.placeholderInSelect)
         return {};
@@ -404,10 +528,13 @@ KeyedForms keyedForms(const SqlShape &s, Engine engine)
     const QString order = orderOverFirstItem(s.body.mid(s.orderList) + QStringLiteral(", 1"), items, engine);
     if (key.isEmpty() || key == QLatin1String("*") || order.isEmpty())
         return {};
-    const QString keysFrom = QStringLiteral("SELECT ") + key + QStringLiteral(" AS msh_k ") +
-                             s.body.mid(s.from, s.orderBy - s.from);
+    const QString written = s.body.mid(s.from, s.orderBy - s.from);
+    const QString from =
+        db ? withoutNamingJoins(written, key + QStringLiteral(" ORDER BY ") + order, *db, engine) : written;
+    const QString keysFrom = QStringLiteral("SELECT ") + key + QStringLiteral(" AS msh_k ") + from;
     const QString inner = keysFrom + QStringLiteral(" ORDER BY ") + order;
     KeyedForms f;
+    f.withoutJoins = from.size() != written.size();
     f.windowKeys = inner;
     const QString backward = reversedOrder(order);
     if (!backward.isEmpty())
@@ -621,7 +748,16 @@ bool GridQueryModel::setQuery(const QString &sql, const QVariantList &values, co
         m_pageSql = form.forward;
         m_backwardSql = form.backward;
         m_countSql = countStatement(shape);
-        const KeyedForms keyed = keyedForms(shape, ctx.dialect().engine());
+        const Engine engine = ctx.dialect().engine();
+        QSqlDatabase db = ctx.database();
+        KeyedForms keyed = keyedForms(shape, engine, &db);
+        if (keyed.withoutJoins) {
+            // Without the joins that only name things, where the statement still holds; as
+            // written otherwise (a column of a dropped table named without its table, say).
+            QSqlQuery check(db);
+            if (!execBound(check, keyed.windowKeys + QStringLiteral("\nLIMIT 0"), m_values))
+                keyed = keyedForms(shape, engine, nullptr);
+        }
         m_keysSql = keyed.keys;
         m_windowKeysSql = keyed.windowKeys;
         m_windowKeysBackwardSql = keyed.windowKeysBackward;
@@ -685,6 +821,16 @@ bool GridQueryModel::setQuery(const QString &sql, const QVariantList &values, co
     m_failed = false;
     endResetModel();
     return true;
+}
+
+QStringList GridQueryModel::windowStatements() const
+{
+    QStringList out;
+    for (const QString *sql : std::initializer_list<const QString *>{
+             &m_pageSql, &m_backwardSql, &m_windowKeysSql, &m_windowKeysBackwardSql})
+        if (!sql->isEmpty())
+            out << *sql;
+    return out;
 }
 
 void GridQueryModel::setCountQuery(const QString &sql)

@@ -68,6 +68,9 @@ public:
     void fetchAll();
     // Rows read from the database since the query was set.
     qint64 rowsRead() const { return m_rowsRead; }
+    // The statements windows and their keys are cut from (LIMIT and OFFSET follow them), for a
+    // look at how the engine runs them.
+    QStringList windowStatements() const;
 
     // The value as read (the row number for the last column); invalid outside the rows.
     QVariant value(int row, int column) const;

@@ -194,13 +194,97 @@ private slots:
         whole.moveFirst();
         // From the end backwards, as a clerk pressing Ctrl+End and Page Up would.
         QStringList groups(rows);
+        QStringList names(rows);
         for (int r = rows - 1; r >= 0; --r) {
             keys.insert(model->value(r, 0).toInt());
             groups[r] = model->text(r, 1);
+            names[r] = model->text(r, 2);
         }
         QCOMPARE(keys.size(), rows);
-        for (int r = 0; r < rows; ++r, whole.moveNext())
+        // Names are unique: where they end the order, it is total and every row has its place.
+        const bool total = order.endsWith(QLatin1String("DESC")) && order.contains(QLatin1String("Name"));
+        for (int r = 0; r < rows; ++r, whole.moveNext()) {
             QCOMPARE(groups.at(r), whole.field(1).isNull() ? QString() : whole.field(1).toString());
+            if (total)
+                QCOMPARE(names.at(r), whole.field(2).toString());
+        }
+        QVERIFY(recorder.messages.isEmpty() && recorder.errorHeadlines.isEmpty());
+    }
+
+    // The statements that count a list and cut its keys leave out the joins that only name
+    // things; a join that may add rows, or that the order or the filter names, stays. Either
+    // way every window gives the rows of the statement itself.
+    void namingJoinsLeftOut_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("join");
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<bool>("left");
+        const QString onKey = QStringLiteral("LEFT JOIN Grid_G ON Grid_G.GID = Grid_T.Amount");
+        for (const char *engine : {"sqlite", "psql"}) {
+            const QString e = QString::fromLatin1(engine);
+            QTest::addRow("%s: on the key", engine)
+                << e << "Grid_G.Label" << onKey << QString() << "Grid_T.Name COLLATE PERSIAN DESC" << true;
+            QTest::addRow("%s: on the key, named otherwise", engine)
+                << e << "g.Label"
+                << "LEFT OUTER JOIN Grid_G AS g ON Grid_T.Amount = g.GID"
+                << "Grid_T.ID > 5"
+                << "2" << true;
+            QTest::addRow("%s: the order names it", engine)
+                << e << "Grid_G.Label" << onKey << QString() << "Grid_G.Label, Grid_T.ID" << false;
+            QTest::addRow("%s: may add rows", engine)
+                << e << "Grid_M.Part"
+                << "LEFT JOIN Grid_M ON Grid_M.Part = Grid_T.ID" << QString() << "Grid_T.Name" << false;
+            QTest::addRow("%s: the filter names its column alone", engine)
+                << e << "Grid_G.Label" << onKey << "Label IS NULL"
+                << "Grid_T.ID" << false;
+        }
+    }
+    void namingJoinsLeftOut()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, label);
+        QFETCH(QString, join);
+        QFETCH(QString, where);
+        QFETCH(QString, order);
+        QFETCH(bool, left);
+        QString why;
+        REQUIRE(openTestDatabase(engine, &why), why);
+        const int previousSlow = std::exchange(GridQueryModel::slowWindowMs, 0);
+        const auto restore = qScopeGuard([&] { GridQueryModel::slowWindowMs = previousSlow; });
+        const int rows = 3 * GridQueryModel::NearEndRows + 17;
+        QVERIFY(makeTable(rows));
+        QVERIFY(
+            execCommand(QStringLiteral("CREATE TABLE Grid_G (GID INTEGER PRIMARY KEY, Label VARCHAR(20))")));
+        QVERIFY(execCommand(
+            QStringLiteral("INSERT INTO Grid_G SELECT Amount, 'برچسب' FROM Grid_T WHERE ID % 3 = 0")));
+        QVERIFY(execCommand(QStringLiteral("CREATE TABLE Grid_M (MID INTEGER PRIMARY KEY, Part INTEGER)")));
+        QVERIFY(execCommand(QStringLiteral("INSERT INTO Grid_M SELECT ID, ID % 40 FROM Grid_T")));
+        MessageRecorder recorder;
+        const QString sql =
+            QStringLiteral("SELECT Grid_T.ID, Grid_T.Name AS \"نام\", %1 AS \"برچسب\", 1 AS \"رديف\" "
+                           "FROM Grid_T %2%3 ORDER BY %4")
+                .arg(label, join, where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where, order);
+        QTableView grid;
+        QVERIFY(fillGrid(&grid, sql, {}, true, -1, -1, 1, true));
+        GridQueryModel *model = gridModel(&grid);
+        const QString joined =
+            join.contains(QLatin1String("Grid_M")) ? QStringLiteral("Grid_M") : QStringLiteral("Grid_G");
+        for (const QString &statement : model->windowStatements())
+            if (statement.contains(QLatin1String("msh_k")))
+                QVERIFY2(statement.contains(joined) != left, qPrintable(statement));
+        model->fetchAll();
+        Recordset whole;
+        QVERIFY(openRecordset(whole, sql));
+        QCOMPARE(model->rowCount(), whole.recordCount());
+        QList<int> keys(model->rowCount());
+        for (int r = model->rowCount() - 1; r >= 0; --r)
+            keys[r] = model->value(r, 0).toInt();
+        int r = 0;
+        for (whole.moveFirst(); !whole.eof(); whole.moveNext(), ++r)
+            QCOMPARE(keys.at(r), whole.field(0).toInt());
         QVERIFY(recorder.messages.isEmpty() && recorder.errorHeadlines.isEmpty());
     }
 
