@@ -305,9 +305,8 @@ void measurePaging(int letters)
 {
     const SqlContext ctx = SqlContext::main();
     const QString byKey = browserListQuery(ctx, 1, false).sql;
-    QString byText = byKey;
-    byText.replace(QRegularExpression(QStringLiteral("ORDER BY .*$")),
-                   QStringLiteral("ORDER BY D_Varede.Matn COLLATE PERSIAN"));
+    // As a click on the summary's title orders it.
+    const QString byText = browserListQuery(ctx, 1, false, {}, {1, false}).sql;
     for (const auto &[name, sql] :
          {std::pair{"key (Code_Vr)", byKey}, std::pair{"summary, Persian order", byText}}) {
         QList<double> open, end, quarter, half, again;

@@ -1,6 +1,6 @@
 // The backup progress window, the restore window and the SQL console on a small database, to
-// look at and photograph: demo_admin backup|restore|console [sqlite|psql]. The windows stay
-// until they are closed.
+// look at and photograph: demo_admin backup|restore|console [sqlite|psql] [statement]. The
+// windows stay until they are closed.
 
 #include "Application.h"
 #include "BackupJob.h"
@@ -42,15 +42,19 @@ int main(int argc, char *argv[])
                     {100 + i, subjects.at(i)});
     for (int i = 2; i <= 400; ++i)
         addIncomingLetter(i);
+    execCommand(QStringLiteral("UPDATE D_Varede SET Matn = CASE Code_Vr % 5 WHEN 0 THEN 'درخواست ' WHEN 1 "
+                               "THEN 'آگهي ' WHEN 2 THEN 'گزارش ' WHEN 3 THEN 'ابلاغ ' ELSE 'پيگيري ' END "
+                               "|| Code_Vr"));
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("E_Tamsik_10-05(1405_09_22).BAK"));
 
     if (what == QLatin1String("console")) {
         auto *console = new SqlConsole;
         console->findChild<QPlainTextEdit *>(QStringLiteral("txtSQL"))
-            ->setPlainText(
-                QStringLiteral("SELECT ID_D_Mozo AS \"كد\", Name_D_Mozo AS \"موضوع\"\nFROM Ds_Mozo\n"
-                               "ORDER BY ID_D_Mozo"));
+            ->setPlainText(argc > 3
+                               ? QString::fromUtf8(argv[3])
+                               : QStringLiteral("SELECT ID_D_Mozo AS \"كد\", Name_D_Mozo AS \"موضوع\"\nFROM "
+                                                "Ds_Mozo\nORDER BY ID_D_Mozo"));
         console->show();
         QTimer::singleShot(300, console, [console] { console->runStatement(); });
         return app.exec();

@@ -284,7 +284,36 @@ SqlPiece browserCountQuery(int kind, bool archived, const SqlPiece &condition)
         condition.values};
 }
 
-SqlPiece browserListQuery(const SqlContext &ctx, int kind, bool archived, const SqlPiece &condition)
+// What a grid column of `kind` is ordered by; empty for the key and the row number.
+QString orderExpression(int kind, const QString &table, int column)
+{
+    static const QStringList letters = {QString(),
+                                        QStringLiteral("%1.Matn"),
+                                        QStringLiteral("%1.Num_Peyvast"),
+                                        QStringLiteral("Ds_Fori.Name_D_Fori"),
+                                        QStringLiteral("Ds_Mozo.Name_D_Mozo"),
+                                        QStringLiteral("Ds_Sazman.Name_D_Sazman"),
+                                        QStringLiteral("%1.%2"),
+                                        QStringLiteral("%1.%3")};
+    static const QStringList correspondents = {
+        QString(), QStringLiteral("Ds_Groh.Name_D_Groh"), QStringLiteral("Ds_ZNoe.Name_D_ZNoe"),
+        QStringLiteral("Ds_Sazman.Name_SZ"), QStringLiteral("Ds_Sazman.Name_D_Sazman")};
+    static const QStringList templates = {QString(), QStringLiteral("D_Word.Matn_D_Word"),
+                                          QStringLiteral("D_Word.Name_D_Word")};
+    const QStringList &columns = kind <= 2 ? letters : kind == 3 ? correspondents : templates;
+    if (column <= 0 || column >= columns.size())
+        return {};
+    QString e = columns.at(column);
+    if (kind <= 2)
+        e.replace(QLatin1String("%1"), table)
+            .replace(QLatin1String("%2"), kind == 1 ? QStringLiteral("Date_N_Vr") : QStringLiteral("Date_Sr"))
+            .replace(QLatin1String("%3"), kind == 1 ? QStringLiteral("Num_N_Vr") : QStringLiteral("Num_Sr"));
+    // The number of attachments is a number; every other column a text.
+    return kind <= 2 && column == 2 ? e : e + QStringLiteral(" COLLATE PERSIAN");
+}
+
+SqlPiece browserListQuery(const SqlContext &ctx, int kind, bool archived, const SqlPiece &condition,
+                          const BrowserOrder &order)
 {
     Q_UNUSED(ctx);
     const BrowserKindInfo *k = browserKind(kind);
@@ -321,8 +350,12 @@ SqlPiece browserListQuery(const SqlContext &ctx, int kind, bool archived, const 
                      .arg(as(1), as(2), as(3), as(4));
         from = QStringLiteral("D_Word");
     }
-    return {QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4.%5")
-                .arg(select, from, listWhere(*k, archived, condition), k->table, k->keyColumn),
+    const QString key = k->table + QLatin1Char('.') + k->keyColumn;
+    const QString direction = order.descending ? QStringLiteral(" DESC") : QString();
+    const QString by = orderExpression(kind, k->table, order.column);
+    // The grid breaks ties by the key itself.
+    return {QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4")
+                .arg(select, from, listWhere(*k, archived, condition), (by.isEmpty() ? key : by) + direction),
             condition.values};
 }
 

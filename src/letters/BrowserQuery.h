@@ -74,9 +74,19 @@ struct SqlPiece
 // their own parentheses, so that the archive filter holds for both.
 SqlPiece browserCondition(const SqlContext &ctx, int kind, const BrowserSearch &search);
 
+// The order of a list: by the grid column `column` (0, the key column or the row number: by
+// key), ascending or not. Texts go in Persian order, numbers inside them counted as numbers;
+// rows alike stay in key order.
+struct BrowserOrder
+{
+    int column = 0;
+    bool descending = false;
+};
+
 // The list statement of `kind`: the archived rows (BGN other than 1) when `archived`,
-// otherwise the active ones, narrowed by `condition`, in key order.
-SqlPiece browserListQuery(const SqlContext &ctx, int kind, bool archived, const SqlPiece &condition = {});
+// otherwise the active ones, narrowed by `condition`, in `order`.
+SqlPiece browserListQuery(const SqlContext &ctx, int kind, bool archived, const SqlPiece &condition = {},
+                          const BrowserOrder &order = {});
 // Counts the rows of that list, with the same bound values, without its joins.
 SqlPiece browserCountQuery(int kind, bool archived, const SqlPiece &condition = {});
 

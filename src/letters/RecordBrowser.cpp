@@ -116,6 +116,10 @@ RecordBrowser::RecordBrowser(int kind, bool selectable, bool showSave, qint64 pr
 
     m_grid = listGrid(this, nullptr);
     m_grid->installEventFilter(this);
+    QHeaderView *titles = m_grid->horizontalHeader();
+    titles->setSectionsClickable(true);
+    titles->setSortIndicatorShown(true);
+    connect(titles, &QHeaderView::sectionClicked, this, &RecordBrowser::orderBy);
 
     m_cmdNew = button(this, "cmdNew", QStringLiteral("جديد"));
     m_cmdEdit = button(this, "cmdEdit", QStringLiteral("اصلاح"));
@@ -221,22 +225,40 @@ void RecordBrowser::updateButtons()
     }
 }
 
+void RecordBrowser::orderBy(int column)
+{
+    const BrowserKindInfo *k = browserKind(m_kind);
+    const int keyColumn = k ? int(k->headers.size()) - 2 : 0;
+    if (column > keyColumn) {
+        m_order = {};
+    } else {
+        const int by = column == keyColumn ? 0 : column;
+        m_order = by == m_order.column ? BrowserOrder{by, !m_order.descending} : BrowserOrder{by, false};
+    }
+    m_reordered = true;
+    refill();
+}
+
 void RecordBrowser::refill()
 {
-    const int remembered = m_grid->currentIndex().row();
+    const int remembered = std::exchange(m_reordered, false) ? 0 : m_grid->currentIndex().row();
     BrowserSearch s;
     s.first = {m_searchField0, m_searchText0};
     s.connector = BrowserConnector(m_searchConnector);
     s.second = {m_searchField1, m_searchText1};
     const SqlContext ctx = SqlContext::main();
     const SqlPiece condition = browserCondition(ctx, m_kind, s);
-    const SqlPiece query = browserListQuery(ctx, m_kind, archivedListed(), condition);
+    const SqlPiece query = browserListQuery(ctx, m_kind, archivedListed(), condition, m_order);
     const int tableFontColumns = m_kind <= 2 ? 4 : 2;
     if (!fillGrid(m_grid, query.sql, query.values, true, -1, -1, tableFontColumns, true))
         return;
     GridQueryModel *model = gridModel(m_grid);
     if (model)
         model->setCountQuery(browserCountQuery(m_kind, archivedListed(), condition).sql);
+    if (const BrowserKindInfo *k = browserKind(m_kind))
+        m_grid->horizontalHeader()->setSortIndicator(
+            m_order.column > 0 ? m_order.column : int(k->headers.size()) - 2,
+            m_order.descending ? Qt::DescendingOrder : Qt::AscendingOrder);
     if (!m_fieldsListed) {
         m_fieldsListed = true;
         m_field0->addItems(browserFieldTitles(m_kind));

@@ -3,6 +3,8 @@
 // or letter templates, searched with up to two conditions, where records are opened, deleted,
 // archived and re-activated; in picker use it hands the chosen code back.
 
+#include "BrowserQuery.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -41,6 +43,9 @@ public:
     void refill();
     // Runs the search of the two condition rows.
     void search();
+    // Orders the list by the grid column `column`, as clicking its title does: the same
+    // column again turns the order round; the row number returns to the key order.
+    void orderBy(int column);
 
     // The commands, as their buttons run them.
     void choose();
@@ -72,6 +77,8 @@ private:
     qint64 m_selected = 0;
     qint64 m_chosen = 0;
     bool m_fieldsListed = false;
+    BrowserOrder m_order;
+    bool m_reordered = false; // the next refill starts at the first row
     QComboBox *m_field0;
     QComboBox *m_field1;
     QComboBox *m_connector;

@@ -31,6 +31,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -451,6 +452,71 @@ private slots:
                  qPrintable(log.constFirst()));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname LIKE 'ix_trgm_%'")),
                  0);
+    }
+
+    // Clicking a column's title orders the list by it, texts in Persian order; clicking it
+    // again turns the order round, a search keeps it, the row number's title returns to the
+    // order of the codes. Each new order starts at its first row.
+    void orderByColumnTitle_data() { addEngineRows(); }
+    void orderByColumnTitle()
+    {
+        QFETCH(QString, engine);
+        QVERIFY(open(engine));
+        MessageRecorder recorder;
+        RecordBrowser browser(1, false, false);
+        QVERIFY(showActive(&browser));
+        QHeaderView *titles = gridOf(&browser)->horizontalHeader();
+        auto click = [titles](int column) {
+            QTest::mouseClick(
+                titles->viewport(), Qt::LeftButton, {},
+                QPoint(titles->sectionViewportPosition(column) + titles->sectionSize(column) / 2,
+                       titles->height() / 2));
+        };
+        QCOMPARE(titles->sortIndicatorSection(), 8);
+        QTest::keyClick(gridOf(&browser), Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(browser.selectedCode(), 6);
+
+        Recordset rs;
+        QVERIFY(openRecordset(rs, QStringLiteral("SELECT Code_Vr, Matn FROM D_Varede WHERE BGN = 1")));
+        QList<std::pair<QString, qint64>> summaries;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+            summaries.append({rs.field(1).toString(), rs.field(0).toLongLong()});
+        const QCollator collator = persianCollator();
+        std::sort(summaries.begin(), summaries.end(), [&collator](const auto &a, const auto &b) {
+            return collator.compare(a.first, b.first) < 0;
+        });
+        Codes bySummary;
+        for (const auto &[summary, code] : std::as_const(summaries))
+            bySummary << code;
+        QCOMPARE(bySummary.constFirst(), 3); // "تخفيف ..." before "درخواست ..."
+        click(1);
+        QCOMPARE(gridCodes(&browser), bySummary);
+        QCOMPARE(titles->sortIndicatorSection(), 1);
+        QCOMPARE(titles->sortIndicatorOrder(), Qt::AscendingOrder);
+        QCOMPARE(browser.selectedCode(), bySummary.constFirst());
+        click(1);
+        Codes reversed(bySummary.crbegin(), bySummary.crend());
+        QCOMPARE(gridCodes(&browser), reversed);
+        QCOMPARE(titles->sortIndicatorOrder(), Qt::DescendingOrder);
+
+        child<QComboBox>(&browser, "Combox_0")->setCurrentIndex(7);
+        typeText(textBoxAt(&browser, 0), QStringLiteral("درخواست"));
+        pressEnter(textBoxAt(&browser, 0));
+        Codes found;
+        for (qint64 code : std::as_const(reversed))
+            if (code == 1 || code == 6)
+                found << code;
+        QCOMPARE(gridCodes(&browser), found);
+
+        click(5); // the sender: 1 "...", 2 "وزارت نيرو"
+        QCOMPARE(titles->sortIndicatorSection(), 5);
+        click(9);
+        QCOMPARE(gridCodes(&browser), (Codes{1, 6}));
+        QCOMPARE(titles->sortIndicatorSection(), 8);
+        click(8);
+        QCOMPARE(gridCodes(&browser), (Codes{6, 1}));
+        QCOMPARE(titles->sortIndicatorOrder(), Qt::DescendingOrder);
+        QVERIFY(recorder.messages.isEmpty() && recorder.errorHeadlines.isEmpty());
     }
 
     // The list and the search as a clerk uses them: typed, Enter, the grid.
