@@ -118,7 +118,6 @@ RecordBrowser::RecordBrowser(int kind, bool selectable, bool showSave, qint64 pr
     m_grid->installEventFilter(this);
     QHeaderView *titles = m_grid->horizontalHeader();
     titles->setSectionsClickable(true);
-    titles->setSortIndicatorShown(true);
     connect(titles, &QHeaderView::sectionClicked, this, &RecordBrowser::orderBy);
 
     m_cmdNew = button(this, "cmdNew", QStringLiteral("جديد"));
@@ -255,10 +254,14 @@ void RecordBrowser::refill()
     GridQueryModel *model = gridModel(m_grid);
     if (model)
         model->setCountQuery(browserCountQuery(m_kind, archivedListed(), condition).sql);
-    if (const BrowserKindInfo *k = browserKind(m_kind))
-        m_grid->horizontalHeader()->setSortIndicator(
-            m_order.column > 0 ? m_order.column : int(k->headers.size()) - 2,
-            m_order.descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    // The arrow only for an order the user chose: the code column is too narrow to carry it
+    // beside its title all the time.
+    QHeaderView *titles = m_grid->horizontalHeader();
+    const bool chosen = m_order.column > 0 || m_order.descending;
+    titles->setSortIndicatorShown(chosen);
+    if (const BrowserKindInfo *k = browserKind(m_kind); k && chosen)
+        titles->setSortIndicator(m_order.column > 0 ? m_order.column : int(k->headers.size()) - 2,
+                                 m_order.descending ? Qt::DescendingOrder : Qt::AscendingOrder);
     if (!m_fieldsListed) {
         m_fieldsListed = true;
         m_field0->addItems(browserFieldTitles(m_kind));

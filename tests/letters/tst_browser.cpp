@@ -472,7 +472,7 @@ private slots:
                 QPoint(titles->sectionViewportPosition(column) + titles->sectionSize(column) / 2,
                        titles->height() / 2));
         };
-        QCOMPARE(titles->sortIndicatorSection(), 8);
+        QVERIFY(!titles->isSortIndicatorShown());
         QTest::keyClick(gridOf(&browser), Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(browser.selectedCode(), 6);
 
@@ -512,9 +512,10 @@ private slots:
         QCOMPARE(titles->sortIndicatorSection(), 5);
         click(9);
         QCOMPARE(gridCodes(&browser), (Codes{1, 6}));
-        QCOMPARE(titles->sortIndicatorSection(), 8);
+        QVERIFY(!titles->isSortIndicatorShown());
         click(8);
         QCOMPARE(gridCodes(&browser), (Codes{6, 1}));
+        QCOMPARE(titles->sortIndicatorSection(), 8);
         QCOMPARE(titles->sortIndicatorOrder(), Qt::DescendingOrder);
         QVERIFY(recorder.messages.isEmpty() && recorder.errorHeadlines.isEmpty());
     }
