@@ -88,9 +88,8 @@ bool generateLetters(int letters)
     // The search index and the summaries' index in Persian order are built afterwards, in
     // one pass each, as an upgrade builds them.
     dropSearchIndex();
-    const QList<PersianOrderIndex> persianIndexes =
-        persianOrderIndexes(isPsql() ? Engine::Psql : Engine::Sqlite);
-    for (const PersianOrderIndex &i : persianIndexes)
+    const QList<NamedIndex> persianIndexes = persianOrderIndexes(isPsql() ? Engine::Psql : Engine::Sqlite);
+    for (const NamedIndex &i : persianIndexes)
         run(QStringLiteral("DROP INDEX ") + i.name);
     QStringList values;
     for (int i = 0; i < Words.size(); ++i)
@@ -138,7 +137,7 @@ bool generateLetters(int letters)
     ok = ok && ensureSearchIndexes(SqlContext::main());
     printf("  search index built in %.1f s (as the upgrade builds it)\n", t.nsecsElapsed() / 1e9);
     t.restart();
-    for (const PersianOrderIndex &i : persianIndexes)
+    for (const NamedIndex &i : persianIndexes)
         ok = ok && run(i.sql);
     printf("  summaries' indexes in Persian order built in %.1f s\n", t.nsecsElapsed() / 1e9);
     // As a database in use is: statistics, and on PostgreSQL the visibility map autovacuum keeps,

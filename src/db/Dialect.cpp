@@ -200,7 +200,8 @@ public:
         QStringList out;
         for (const TableDef &t : schemaTables())
             out << createTableStatements(t, Engine::Sqlite);
-        for (const PersianOrderIndex &i : persianOrderIndexes(Engine::Sqlite))
+        for (const NamedIndex &i :
+             persianOrderIndexes(Engine::Sqlite) + registryNumberIndexes(Engine::Sqlite))
             out << i.sql;
         out << viewVaredeSql() << viewSadereSql();
         return out;
@@ -310,7 +311,7 @@ public:
             out << createTableStatements(t, Engine::Psql);
         // Function bodies are checked against the tables when they are created.
         out << psqlFunctionStatements() << psqlFunctionFold() << psqlPersianCollation();
-        for (const PersianOrderIndex &i : persianOrderIndexes(Engine::Psql))
+        for (const NamedIndex &i : persianOrderIndexes(Engine::Psql) + registryNumberIndexes(Engine::Psql))
             out << i.sql;
         out << viewVaredeSql() << viewSadereSql();
         return out;

@@ -227,13 +227,15 @@ bool upgradeLookupIndexes(const SqlContext &ctx)
     return ok;
 }
 
-// Databases made before lists ordered by a text found their screens in an index. Built once, on
-// the first start after the change (seconds for a million letters); a database that refuses
-// one (a login that does not own the table) keeps working without it.
-bool upgradePersianOrderIndexes(const SqlContext &ctx)
+// Databases made before lists ordered by a text found their screens in an index, or before the
+// next registry number was proposed from one. Built once, on the first start after the change
+// (seconds for a million letters); a database that refuses one (a login that does not own the
+// table) keeps working without it.
+bool upgradeSpeedIndexes(const SqlContext &ctx)
 {
+    const Engine engine = ctx.dialect().engine();
     bool ok = true;
-    for (const PersianOrderIndex &i : persianOrderIndexes(ctx.dialect().engine())) {
+    for (const NamedIndex &i : persianOrderIndexes(engine) + registryNumberIndexes(engine)) {
         if (hasIndex(ctx, i.name))
             continue;
         // Only speed is at stake: the log says why, nobody is stopped at every start.
@@ -449,7 +451,7 @@ bool upgradeSchema(const SqlContext &ctx)
     upgradeSqliteCollation(ctx);
     upgradeLookupIndexes(ctx);
     upgradePsqlSearch(ctx);
-    upgradePersianOrderIndexes(ctx);
+    upgradeSpeedIndexes(ctx);
     upgradePsqlParallelFunctions(ctx);
     ensureSearchIndexes(ctx);
 

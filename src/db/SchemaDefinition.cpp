@@ -97,7 +97,8 @@ QList<TableDef> build()
                   {QStringLiteral("Code_Vr")},
                   {},
                   {QStringLiteral("Num_Vr"), QStringLiteral("BGN")},
-                  {QStringLiteral("Matn")}};
+                  {QStringLiteral("Matn")},
+                  QStringLiteral("Num_Vr")};
 
     t << TableDef{QStringLiteral("D_Sadere"),
                   {key(QStringLiteral("Code_Sr")),
@@ -130,7 +131,8 @@ QList<TableDef> build()
                   {QStringLiteral("Code_Sr")},
                   {},
                   {QStringLiteral("Num_Sr"), QStringLiteral("BGN")},
-                  {QStringLiteral("Matn")}};
+                  {QStringLiteral("Matn")},
+                  QStringLiteral("Num_Sr")};
 
     auto pics = [&](const QString &name, const QString &rowKey, const QString &letterKey,
                     const QString &letters) {

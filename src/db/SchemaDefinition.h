@@ -40,6 +40,8 @@ struct TableDef
     // index in that order (persianOrderIndexes), so any screen of such a list is found
     // without sorting the table.
     QStringList persianOrdered;
+    // The text column of registry numbers whose greatest whole number proposes the next one.
+    QString registryNumber;
 };
 
 const QList<TableDef> &schemaTables();

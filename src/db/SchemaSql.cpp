@@ -105,9 +105,9 @@ QStringList createTableStatements(const TableDef &t, Engine e)
     return out;
 }
 
-QList<PersianOrderIndex> persianOrderIndexes(Engine engine)
+QList<NamedIndex> persianOrderIndexes(Engine engine)
 {
-    QList<PersianOrderIndex> out;
+    QList<NamedIndex> out;
     for (const TableDef &t : schemaTables())
         for (const QString &c : t.persianOrdered) {
             const QString name = QStringLiteral("IX_%1_%2_Fa").arg(t.name, c);
@@ -115,12 +115,43 @@ QList<PersianOrderIndex> persianOrderIndexes(Engine engine)
             // implied. PostgreSQL: the collated text with the key, so a window's keys are cut
             // from the index alone. The letter form keeps a summary within 500 characters,
             // well inside a PostgreSQL index entry.
-            out << PersianOrderIndex{
+            out << NamedIndex{
                 name,
                 engine == Engine::Sqlite
                     ? QStringLiteral("CREATE INDEX %1 ON %2 (BGN, Persian_Key(%3))").arg(name, t.name, c)
                     : QStringLiteral("CREATE INDEX %1 ON %2 (BGN, %3 COLLATE PERSIAN, %4)")
                           .arg(name, t.name, c, t.primaryKey.constFirst())};
+        }
+    return out;
+}
+
+QString registryNumberValue(const QString &column, Engine engine)
+{
+    return engine == Engine::Psql
+               ? QStringLiteral(
+                     "CAST(translate(%1, '۰۱۲۳۴۵۶۷۸۹٠١٢٣٤٥٦٧٨٩', '01234567890123456789') AS BIGINT)")
+                     .arg(column)
+               : QStringLiteral("CAST(%1 AS INTEGER)").arg(column);
+}
+
+QString registryNumberIsWhole(const QString &column, Engine engine)
+{
+    // SQLite: Latin digits only (the few written otherwise are read apart); the index needs no
+    // function of the program's, so other SQLite tools still check and change the file alike.
+    return engine == Engine::Psql
+               ? QStringLiteral("%1 ~ '^[0-9\u06F0-\u06F9\u0660-\u0669]{1,15}$'").arg(column)
+               : QStringLiteral("length(%1) BETWEEN 1 AND 15 AND %1 NOT GLOB '*[^0-9]*'").arg(column);
+}
+
+QList<NamedIndex> registryNumberIndexes(Engine engine)
+{
+    QList<NamedIndex> out;
+    for (const TableDef &t : schemaTables())
+        if (!t.registryNumber.isEmpty()) {
+            const QString name = QStringLiteral("IX_%1_%2_Value").arg(t.name, t.registryNumber);
+            out << NamedIndex{name, QStringLiteral("CREATE INDEX %1 ON %2 ((%3)) WHERE %4")
+                                        .arg(name, t.name, registryNumberValue(t.registryNumber, engine),
+                                             registryNumberIsWhole(t.registryNumber, engine))};
         }
     return out;
 }

@@ -12,12 +12,20 @@ QString indexColumns(const TableDef &table, const QString &column, Engine engine
 // The indexes in Persian order of the texts lists are ordered by (TableDef::persianOrdered),
 // each led by the archive state: its name and the statement that makes it. PostgreSQL's need
 // the collation PERSIAN first.
-struct PersianOrderIndex
+struct NamedIndex
 {
     QString name;
     QString sql;
 };
-QList<PersianOrderIndex> persianOrderIndexes(Engine engine);
+QList<NamedIndex> persianOrderIndexes(Engine engine);
+// The registry numbers (TableDef::registryNumber) that are whole numbers, by their value, so
+// that the next number is proposed from the index's last entry.
+QList<NamedIndex> registryNumberIndexes(Engine engine);
+// The value of a registry number `column` and the condition that it is a whole number (Persian
+// and Arabic-Indic digits included on PostgreSQL), as those indexes hold them: a statement
+// must use these very texts for the engine to find the index.
+QString registryNumberValue(const QString &column, Engine engine);
+QString registryNumberIsWhole(const QString &column, Engine engine);
 QString viewVaredeSql();
 QString viewSadereSql();
 // Functions that exist as SQL on PostgreSQL (SQLite registers them on the handle).

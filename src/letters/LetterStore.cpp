@@ -4,6 +4,7 @@
 #include "ErrorReporter.h"
 #include "PersianText.h"
 #include "Recordset.h"
+#include "SchemaSql.h"
 #include "Session.h"
 #include "Transaction.h"
 
@@ -92,28 +93,26 @@ qint64 proposedLetterCode(const SqlContext &ctx, const LetterDefinition &def)
     return nextKey(ctx, def.keyColumn, def.table, 1).toLongLong();
 }
 
+QString registryNumberMaxStatement(const SqlContext &ctx, const LetterDefinition &def)
+{
+    const QString column = ctx.quoteName(def.registryColumn);
+    const Engine engine = ctx.dialect().engine();
+    return QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %3")
+        .arg(registryNumberValue(column, engine), ctx.quoteName(def.table),
+             registryNumberIsWhole(column, engine));
+}
+
 QString proposedRegistryNumber(const SqlContext &ctx, const LetterDefinition &def)
 {
     // Registry numbers are text: "12/ب" is a fine number for a clerk but no base for the next,
-    // while "۴۰۵" typed on a Persian keyboard is 405.
+    // while "۴۰۵" typed on a Persian keyboard is 405. The whole numbers are indexed by value,
+    // so the greatest is the index's last entry however long the register.
     const QString column = ctx.quoteName(def.registryColumn);
     const QString table = ctx.quoteName(def.table);
-    qint64 max = 0;
-    if (ctx.dialect().engine() == Engine::Psql) {
-        max = queryValue(ctx,
-                         QStringLiteral("SELECT MAX(CAST(translate(%1, ?, ?) AS BIGINT)) FROM %2 "
-                                        "WHERE %1 ~ '^[0-9\u06F0-\u06F9\u0660-\u0669]{1,15}$'")
-                             .arg(column, table),
-                         {QStringLiteral("۰۱۲۳۴۵۶۷۸۹٠١٢٣٤٥٦٧٨٩"), QStringLiteral("01234567890123456789")})
-                  .toLongLong();
-    } else {
-        // Ranges of the column's index: Latin digits, then the few written in Persian or
-        // Arabic-Indic digits (converted here).
-        max = queryValue(
-                  ctx, QStringLiteral("SELECT MAX(CAST(%1 AS INTEGER)) FROM %2 WHERE %1 >= '0' AND %1 < ':' "
-                                      "AND length(%1) <= 15 AND %1 NOT GLOB '*[^0-9]*'")
-                           .arg(column, table))
-                  .toLongLong();
+    qint64 max = queryValue(ctx, registryNumberMaxStatement(ctx, def)).toLongLong();
+    if (ctx.dialect().engine() == Engine::Sqlite) {
+        // The few written in Persian or Arabic-Indic digits: a range of the column's index,
+        // converted here.
         Recordset rs;
         if (openRecordset(
                 ctx, rs,

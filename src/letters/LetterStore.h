@@ -18,6 +18,9 @@ LetterRead readLetter(const SqlContext &ctx, const LetterDefinition &def, qint64
 // is a plain number; "1" when there is none).
 qint64 proposedLetterCode(const SqlContext &ctx, const LetterDefinition &def);
 QString proposedRegistryNumber(const SqlContext &ctx, const LetterDefinition &def);
+// The statement that finds the greatest whole registry number (for a look at how the engine
+// runs it).
+QString registryNumberMaxStatement(const SqlContext &ctx, const LetterDefinition &def);
 
 // Whether another letter of this kind (not `exceptCode`) carries `number` in the year of `date`
 // (yyyy/mm/dd).

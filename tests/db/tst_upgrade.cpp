@@ -60,6 +60,7 @@ bool makeFirstShape(bool pg)
     bool ok = sql(QStringLiteral("DELETE FROM Version"));
     ok &= sql(QStringLiteral("DROP INDEX IX_D_Varede_Matn_Fa"));
     ok &= sql(QStringLiteral("DROP INDEX IX_D_Sadere_Matn_Fa"));
+    ok &= sql(QStringLiteral("DROP INDEX IX_D_Varede_Num_Vr_Value"));
     ok &= sql(QStringLiteral("DROP VIEW V_D_Varede"));
     ok &= sql(QStringLiteral("DROP VIEW V_D_Sadere"));
     if (pg) {
@@ -188,6 +189,7 @@ private slots:
         QCOMPARE(queryValue(QStringLiteral("SELECT Get_BGN(2)")).toString(), QStringLiteral("بايگاني"));
         QVERIFY(indexExists(pg, QStringLiteral("IX_D_Varede_Matn_Fa")));
         QVERIFY(indexExists(pg, QStringLiteral("IX_D_Sadere_Matn_Fa")));
+        QVERIFY(indexExists(pg, QStringLiteral("IX_D_Varede_Num_Vr_Value")));
         if (pg)
             QCOMPARE(queryValue(QStringLiteral("SELECT indexdef FROM pg_indexes WHERE indexname = "
                                                "'ix_d_varede_bgn'"))

@@ -355,6 +355,55 @@ private slots:
 
     // Another workstation saved a letter after New proposed its numbers: a kept proposal moves
     // on to the next free one and says so once; a typed code that is taken is refused.
+    // The next registry number is one above the greatest whole number, whatever digits it was
+    // typed in; other texts, signs and numbers too long to be one are passed over. The greatest
+    // is read from the index of the numbers' values, not from every letter.
+    void registryNumberProposal_data() { addKindEngineRows(); }
+    void registryNumberProposal()
+    {
+        QFETCH(QString, engine);
+        QFETCH(int, kind);
+        QVERIFY(open(engine));
+        const LetterDefinition &def = letterDefinition(kind);
+        QCOMPARE(proposedRegistryNumber(SqlContext::main(), def), QStringLiteral("1"));
+        const QStringList numbers = {QStringLiteral("12"),
+                                     QStringLiteral("12/ب"),
+                                     QStringLiteral("+900"),
+                                     QStringLiteral("-950"),
+                                     QStringLiteral("1234567890123456"),
+                                     QStringLiteral("00077"),
+                                     QString(),
+                                     QStringLiteral("۴۰۵")};
+        const QString insert =
+            kind == 1
+                ? QStringLiteral("INSERT INTO D_Varede (Code_Vr, Num_N_Vr, Num_Vr, Date_Vr, ID_D_Sazman, "
+                                 "ID_D_Shive, ID_D_Noe, ID_D_Mahramane, ID_D_Fori, ID_D_Parvandeh, "
+                                 "ID_D_Mozo, ID_D_Vahed, ID_D_Poshe, BGN) "
+                                 "VALUES (?, 'x', ?, '1405/01/01', 1, 1, 1, 1, 1, 1, 1, 1, 1, 1)")
+                : QStringLiteral("INSERT INTO D_Sadere (Code_Sr, Num_Sr, Date_Sr, ID_D_Sazman, ID_D_Shive, "
+                                 "ID_D_Noe, ID_D_Mahramane, ID_D_Fori, ID_D_Parvandeh, ID_D_Mozo, "
+                                 "ID_D_Vahed, ID_D_Poshe, ID_D_Eghdam, ID_D_Emza, ID_D_Paraf, BGN) "
+                                 "VALUES (?, ?, '1405/01/01', 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1)");
+        for (int i = 0; i < numbers.size(); ++i)
+            QVERIFY(
+                execCommand(insert, {i + 1, numbers.at(i).isEmpty() ? QVariant() : QVariant(numbers.at(i))}));
+        QCOMPARE(proposedRegistryNumber(SqlContext::main(), def), QStringLiteral("406"));
+        QVERIFY(execCommand(insert, {20, QStringLiteral("٩٠٠")}));
+        QVERIFY(execCommand(insert, {21, QStringLiteral("899")}));
+        QCOMPARE(proposedRegistryNumber(SqlContext::main(), def), QStringLiteral("901"));
+
+        const bool pg = engine == QLatin1String("psql");
+        QSqlQuery plan(SqlContext::main().database());
+        QVERIFY(plan.exec((pg ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ")) +
+                          registryNumberMaxStatement(SqlContext::main(), def)));
+        QString text;
+        while (plan.next())
+            text += plan.value(pg ? 0 : 3).toString() + QLatin1Char('\n');
+        QVERIFY2(text.contains(QStringLiteral("IX_%1_%2_Value").arg(def.table, def.registryColumn),
+                               Qt::CaseInsensitive),
+                 qPrintable(text));
+    }
+
     void proposalsTakenMeanwhile_data() { addKindEngineRows(); }
     void proposalsTakenMeanwhile()
     {
