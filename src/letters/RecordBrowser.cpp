@@ -456,8 +456,26 @@ void RecordBrowser::applyColumnWidths()
     const QList<double> &widths = m_kind <= 2 ? letters : m_kind == 3 ? correspondents : templates;
     const int total = m_grid->viewport()->width();
     QHeaderView *header = m_grid->horizontalHeader();
-    for (int i = 0; i < widths.size() && i + 1 < header->count(); ++i)
-        header->resizeSection(i + 1, qMax(24, int(total * widths.at(i))));
+    const int columns = int(qMin<qsizetype>(widths.size(), header->count() - 1));
+    // Every title whole ("رديف" and "پيوست" are wider than their share on a laptop's
+    // screen): what they need beyond it comes out of the widest column.
+    QList<int> sizes;
+    int used = 0;
+    int widest = 0;
+    for (int i = 0; i < columns; ++i) {
+        sizes << qMax(header->sectionSizeHint(i + 1), int(total * widths.at(i)));
+        used += sizes.last();
+        if (widths.at(i) > widths.at(widest))
+            widest = i;
+    }
+    double share = 0;
+    for (int i = 0; i < columns; ++i)
+        share += widths.at(i);
+    const int excess = used - int(total * share);
+    if (columns > 0 && excess > 0)
+        sizes[widest] = qMax(header->sectionSizeHint(widest + 1), sizes.at(widest) - excess);
+    for (int i = 0; i < columns; ++i)
+        header->resizeSection(i + 1, sizes.at(i));
 }
 
 bool RecordBrowser::eventFilter(QObject *watched, QEvent *event)

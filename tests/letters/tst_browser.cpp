@@ -517,6 +517,14 @@ private slots:
         QCOMPARE(gridCodes(&browser), (Codes{6, 1}));
         QCOMPARE(titles->sortIndicatorSection(), 8);
         QCOMPARE(titles->sortIndicatorOrder(), Qt::DescendingOrder);
+        // On a laptop's screen every title, arrow included, is whole and the columns fit.
+        browser.resize(1000, 600);
+        int used = 0;
+        for (int c = 1; c < titles->count(); ++c) {
+            QVERIFY2(titles->sectionSize(c) >= titles->sectionSizeHint(c), qPrintable(QString::number(c)));
+            used += titles->sectionSize(c);
+        }
+        QVERIFY(used <= gridOf(&browser)->viewport()->width());
         QVERIFY(recorder.messages.isEmpty() && recorder.errorHeadlines.isEmpty());
     }
 
