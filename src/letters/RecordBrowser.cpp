@@ -266,6 +266,7 @@ void RecordBrowser::refill()
         m_fieldsListed = true;
         m_field0->addItems(browserFieldTitles(m_kind));
         m_field1->addItems(browserFieldTitles(m_kind));
+        sizeSearchRow();
         m_grid->setColumnHidden(0, true);
         const QFont bold = [this] {
             QFont f = m_grid->font();
@@ -528,13 +529,21 @@ void RecordBrowser::showEvent(QShowEvent *event)
 void RecordBrowser::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
-    // The lists a tenth of the width, the texts a seventh.
+    sizeSearchRow();
+    applyColumnWidths();
+}
+
+void RecordBrowser::sizeSearchRow()
+{
+    // The lists a tenth of the width, the texts a seventh; a list never narrower than its
+    // longest column title.
     const int inner = width();
-    for (QComboBox *c : {m_field0, m_connector, m_field1})
-        c->setFixedWidth(qMax(80, inner / 10));
+    for (QComboBox *c : {m_field0, m_connector, m_field1}) {
+        c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        c->setFixedWidth(qMax(qMax(80, inner / 10), c->sizeHint().width()));
+    }
     for (QLineEdit *e : {m_text0, m_text1})
         e->setFixedWidth(qMax(100, inner / 7));
-    applyColumnWidths();
 }
 
 QString openRecordBrowser(int kind, bool selectable, bool showSave)

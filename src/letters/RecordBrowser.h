@@ -70,6 +70,7 @@ private:
     bool openRecordForm(qint64 code);
     void updateButtons();
     void applyColumnWidths();
+    void sizeSearchRow();
     void focusGrid();
 
     int m_kind;

@@ -525,6 +525,11 @@ private slots:
             used += titles->sectionSize(c);
         }
         QVERIFY(used <= gridOf(&browser)->viewport()->width());
+        for (const char *list : {"Combox_0", "Combox_1"}) {
+            auto *fields = child<QComboBox>(&browser, list);
+            QVERIFY(fields->width() >
+                    fields->fontMetrics().horizontalAdvance(QStringLiteral("شرح مختصر نامه")) + 16);
+        }
         QVERIFY(recorder.messages.isEmpty() && recorder.errorHeadlines.isEmpty());
     }
 
