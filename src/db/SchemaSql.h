@@ -9,14 +9,14 @@
 QStringList createTableStatements(const TableDef &table, Engine engine);
 // The columns of the index IX_<table>_<column> of a column in TableDef::indexed.
 QString indexColumns(const TableDef &table, const QString &column, Engine engine);
-// The indexes in Persian order of the texts lists are ordered by (TableDef::persianOrdered),
-// each led by the archive state: its name and the statement that makes it. PostgreSQL's need
-// the collation PERSIAN first.
+// An index made apart from its table: its name and the statement that makes it.
 struct NamedIndex
 {
     QString name;
     QString sql;
 };
+// The indexes in Persian order of the texts lists are ordered by (TableDef::persianOrdered),
+// each led by the archive state. PostgreSQL's need the collation PERSIAN first.
 QList<NamedIndex> persianOrderIndexes(Engine engine);
 // The registry numbers (TableDef::registryNumber) that are whole numbers, by their value, so
 // that the next number is proposed from the index's last entry.

@@ -93,6 +93,8 @@ RecordBrowser::RecordBrowser(int kind, bool selectable, bool showSave, qint64 pr
         auto *c = new QComboBox(this);
         c->setObjectName(QStringLiteral("Combox_%1").arg(index));
         c->installEventFilter(this);
+        // Its size hint follows the titles it is given later.
+        c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         return c;
     };
     m_field0 = combo(0);
@@ -224,10 +226,16 @@ void RecordBrowser::updateButtons()
     }
 }
 
+int RecordBrowser::keyColumn() const
+{
+    // The visible code column stands just before the row number.
+    const BrowserKindInfo *k = browserKind(m_kind);
+    return k ? int(k->headers.size()) - 2 : 0;
+}
+
 void RecordBrowser::orderBy(int column)
 {
-    const BrowserKindInfo *k = browserKind(m_kind);
-    const int keyColumn = k ? int(k->headers.size()) - 2 : 0;
+    const int keyColumn = this->keyColumn();
     if (column > keyColumn) {
         m_order = {};
     } else {
@@ -259,8 +267,8 @@ void RecordBrowser::refill()
     QHeaderView *titles = m_grid->horizontalHeader();
     const bool chosen = m_order.column > 0 || m_order.descending;
     titles->setSortIndicatorShown(chosen);
-    if (const BrowserKindInfo *k = browserKind(m_kind); k && chosen)
-        titles->setSortIndicator(m_order.column > 0 ? m_order.column : int(k->headers.size()) - 2,
+    if (chosen)
+        titles->setSortIndicator(m_order.column > 0 ? m_order.column : keyColumn(),
                                  m_order.descending ? Qt::DescendingOrder : Qt::AscendingOrder);
     if (!m_fieldsListed) {
         m_fieldsListed = true;
@@ -462,16 +470,15 @@ void RecordBrowser::applyColumnWidths()
     // screen): what they need beyond it comes out of the widest column.
     QList<int> sizes;
     int used = 0;
+    double share = 0;
     int widest = 0;
     for (int i = 0; i < columns; ++i) {
         sizes << qMax(header->sectionSizeHint(i + 1), int(total * widths.at(i)));
         used += sizes.last();
+        share += widths.at(i);
         if (widths.at(i) > widths.at(widest))
             widest = i;
     }
-    double share = 0;
-    for (int i = 0; i < columns; ++i)
-        share += widths.at(i);
     const int excess = used - int(total * share);
     if (columns > 0 && excess > 0)
         sizes[widest] = qMax(header->sectionSizeHint(widest + 1), sizes.at(widest) - excess);
@@ -538,10 +545,8 @@ void RecordBrowser::sizeSearchRow()
     // The lists a tenth of the width, the texts a seventh; a list never narrower than its
     // longest column title.
     const int inner = width();
-    for (QComboBox *c : {m_field0, m_connector, m_field1}) {
-        c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    for (QComboBox *c : {m_field0, m_connector, m_field1})
         c->setFixedWidth(qMax(qMax(80, inner / 10), c->sizeHint().width()));
-    }
     for (QLineEdit *e : {m_text0, m_text1})
         e->setFixedWidth(qMax(100, inner / 7));
 }

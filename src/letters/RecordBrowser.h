@@ -71,6 +71,7 @@ private:
     void updateButtons();
     void applyColumnWidths();
     void sizeSearchRow();
+    int keyColumn() const;
     void focusGrid();
 
     int m_kind;

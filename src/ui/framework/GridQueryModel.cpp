@@ -215,9 +215,6 @@ SqlShape analyse(const QString &sql)
     return s;
 }
 
-// The terms of an ORDER BY in the opposite direction: ASC and DESC swap (DESC is added
-// where neither is written), and so do NULLS FIRST and LAST, so that the order read
-// backwards is exactly the order read forwards. Empty when a term is not understood.
 // The terms of an ORDER BY list, each as its tokens.
 QList<QList<Token>> orderTerms(const QString &list)
 {
@@ -236,19 +233,14 @@ QList<QList<Token>> orderTerms(const QString &list)
     return terms;
 }
 
-const QStringList &orderModifiers()
+// Where a term's expression ends: before ASC, DESC and NULLS FIRST/LAST.
+qsizetype termCore(const QList<Token> &term)
 {
     static const QStringList modifiers = {QStringLiteral("ASC"), QStringLiteral("DESC"),
                                           QStringLiteral("NULLS"), QStringLiteral("FIRST"),
                                           QStringLiteral("LAST")};
-    return modifiers;
-}
-
-// Where a term's expression ends: before ASC, DESC and NULLS FIRST/LAST.
-qsizetype termCore(const QList<Token> &term)
-{
     qsizetype core = term.size();
-    while (core > 1 && orderModifiers().contains(term.at(core - 1).word))
+    while (core > 1 && modifiers.contains(term.at(core - 1).word))
         --core;
     return core;
 }
@@ -283,6 +275,9 @@ QString engineOrder(const QString &list, Engine engine)
     return out.join(QStringLiteral(", "));
 }
 
+// The terms of an ORDER BY in the opposite direction: ASC and DESC swap (DESC is added
+// where neither is written), and so do NULLS FIRST and LAST, so that the order read
+// backwards is exactly the order read forwards. Empty when a term is not understood.
 QString reversedOrder(const QString &list)
 {
     QList<QList<Token>> terms = orderTerms(list);
@@ -443,14 +438,14 @@ QString withoutNamingJoins(const QString &from, const QString &others, const QSq
         QStringLiteral("FULL"),  QStringLiteral("CROSS"),   QStringLiteral("JOIN"),
         QStringLiteral("WHERE"), QStringLiteral("NATURAL"), QStringLiteral("ORDER")};
     const QList<Token> tokens = tokenize(from);
-    auto is = [&](qsizetype k, QChar c) {
-        return k < tokens.size() && tokens.at(k).kind == Token::Other && from.at(tokens.at(k).start) == c;
+    auto isIn = [](const QList<Token> &ts, const QString &text, qsizetype k, QChar c) {
+        return k < ts.size() && ts.at(k).kind == Token::Other && text.at(ts.at(k).start) == c;
     };
+    auto is = [&](qsizetype k, QChar c) { return isIn(tokens, from, k, c); };
     auto word = [&](qsizetype k) { return k < tokens.size() ? tokens.at(k).word : QString(); };
     struct Piece
     {
         qsizetype first, past; // tokens
-        QString table;         // as written
         QString name;          // what the rest of the statement would call it (upper case)
     };
     QList<Piece> pieces;
@@ -490,21 +485,21 @@ QString withoutNamingJoins(const QString &from, const QString &others, const QSq
         const QSqlIndex key = db.primaryIndex(engine == Engine::Psql ? tableName.toLower() : tableName);
         if (key.count() != 1 || key.fieldName(0).compare(column, Qt::CaseInsensitive) != 0)
             continue;
-        pieces.append({k, past, tableName, name});
+        pieces.append({k, past, name});
     }
     if (pieces.isEmpty())
         return from;
     // A join is kept where anything outside its own ON names it ("name.column").
     const QList<Token> rest = tokenize(others);
-    auto named = [&](const Piece &p) {
-        for (qsizetype k = 0; k + 1 < tokens.size(); ++k)
-            if ((k < p.first || k >= p.past) && tokens.at(k).word == p.name && is(k + 1, QLatin1Char('.')))
-                return true;
-        for (qsizetype k = 0; k + 1 < rest.size(); ++k)
-            if (rest.at(k).word == p.name && rest.at(k + 1).kind == Token::Other &&
-                others.at(rest.at(k + 1).start) == QLatin1Char('.'))
+    auto names = [&](const QList<Token> &ts, const QString &text, const Piece &p, qsizetype skip,
+                     qsizetype past) {
+        for (qsizetype k = 0; k + 1 < ts.size(); ++k)
+            if ((k < skip || k >= past) && ts.at(k).word == p.name && isIn(ts, text, k + 1, QLatin1Char('.')))
                 return true;
         return false;
+    };
+    auto named = [&](const Piece &p) {
+        return names(tokens, from, p, p.first, p.past) || names(rest, others, p, 0, 0);
     };
     QString out;
     qsizetype copied = 0;
